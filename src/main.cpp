@@ -1,0 +1,43 @@
+// A dictionary of four words. Asks for one word, prints its definition or says
+// the dictionary lacks it, waits for a key and ends.
+//
+// The texts below are compiled into Windows-1251 bytes; every text goes to the
+// console through to_oem and the typed word comes back through from_oem.
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "oem_text.h"
+#include "platform.h"
+
+using std::cin;
+using std::cout;
+using std::map;
+using std::pair;
+using std::string;
+
+int main()
+{
+    map<string, string> dictionary;
+    dictionary.insert(pair<string, string>("дом", "Место проживания."));
+    dictionary.insert(pair<string, string>("клавиатура", "Устройство ввода данных."));
+    dictionary.insert(pair<string, string>("программирование", "Процесс создания программы."));
+    dictionary.insert(pair<string, string>("STL", "Standard Template Library"));
+
+    string word;
+    cout << to_oem("Введите слово: ");
+    cin >> word;
+    word = from_oem(word);
+
+    const auto entry = dictionary.find(word);
+    if (entry != dictionary.end()) {
+        cout << to_oem("Определение: ") << to_oem(entry->second);
+    } else {
+        cout << to_oem("Такого слова в словаре нет.\n");
+    }
+
+    _getch();
+    return 0;
+}

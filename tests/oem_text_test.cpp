@@ -1,0 +1,142 @@
+#include "oem_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "code_page_oracle.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+using Conversion = std::string (*)(const std::string&);
+
+struct ConversionCase {
+    const char* name;
+    Conversion convert;
+    std::string text;
+    std::string expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ConversionCase& c)
+{
+    return out << c.name << ": " << hex(c.text);
+}
+
+class ConversionTest : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionTest, GivesExpectedBytes)
+{
+    const ConversionCase& c = GetParam();
+    const std::string text = c.text;
+    const std::string result = c.convert(text);
+    EXPECT_EQ(hex(result), hex(c.expected));
+    EXPECT_EQ(text, c.text) << "the text itself must stay as it was";
+}
+
+// The program's own texts, in the code page it holds them in and in the one
+// the console gets them in.
+ConversionCase to_console(const char* name, const char* utf8)
+{
+    return {name, to_oem, cp1251(utf8), cp866(utf8)};
+}
+
+ConversionCase from_console(const char* name, const char* utf8)
+{
+    return {name, from_oem, cp866(utf8), cp1251(utf8)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConversionTest,
+    testing::Values(
+        ConversionCase{"empty_to_oem", to_oem, "", ""},
+        ConversionCase{"empty_from_oem", from_oem, "", ""},
+        // The bytes written out, so that the iconv-made cases rest on something fixed.
+        ConversionCase{"dom_to_oem", to_oem, "\xE4\xEE\xEC", "\xA4\xAE\xAC"},
+        ConversionCase{"dom_from_oem", from_oem, "\xA4\xAE\xAC", "\xE4\xEE\xEC"},
+        ConversionCase{"nul_inside_to_oem", to_oem, "\xE4\xEE"s + '\0' + "\xEC", "\xA4\xAE"},
+        ConversionCase{"nul_inside_from_oem", from_oem, "STL"s + '\0' + "\xA4", "STL"},
+        ConversionCase{"nul_first", to_oem, "\0\xE4"s, ""},
+        ConversionCase{"ascii_to_oem", to_oem, "Standard Template Library", "Standard Template Library"},
+        ConversionCase{"ascii_from_oem", from_oem, "Standard Template Library", "Standard Template Library"},
+        ConversionCase{"controls_and_punctuation", to_oem, "\t\n\r !~\x7F", "\t\n\r !~\x7F"},
+        to_console("prompt", "Введите слово: "),
+        to_console("label", "Определение: "),
+        to_console("not_found", "Такого слова в словаре нет.\n"),
+        to_console("definition_dom", "Место проживания."),
+        to_console("definition_klaviatura", "Устройство ввода данных."),
+        to_console("definition_programmirovanie", "Процесс создания программы."),
+        to_console("yo_and_numero", "Ёлка ёж № 5"),
+        from_console("word_dom", "дом"),
+        from_console("word_klaviatura", "клавиатура"),
+        from_console("word_programmirovanie", "программирование"),
+        from_console("capitals", "ДОМ Дом"),
+        from_console("shared_signs", "Ёё№°·¤\u00A0ЎўЄєЇї")),
+    [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+
+TEST(ConversionTest, LabelKeepsItsThirteenCharactersAndFinalBlank)
+{
+    const std::string oem = to_oem(cp1251("Определение: "));
+    ASSERT_EQ(oem.size(), 13u);
+    EXPECT_EQ(oem.back(), ' ');
+    EXPECT_EQ(oem, cp866("Определение: "));
+}
+
+// Every single byte, both ways, against iconv wherever both code pages have the
+// character; a byte without a counterpart still gives exactly one byte.
+TEST(ConversionTest, EveryByteBothWaysMatchesIconv)
+{
+    int shared_to_oem = 0;
+    int shared_from_oem = 0;
+    for (int value = 1; value <= 255; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        const std::string text(1, static_cast<char>(byte));
+
+        const std::string oem = to_oem(text);
+        ASSERT_EQ(oem.size(), 1u) << "to_oem of " << hex(text);
+        if (const auto expected = convert_byte(byte, "CP1251", "CP866")) {
+            EXPECT_EQ(hex(oem), hex(std::string(1, static_cast<char>(*expected))))
+                << "to_oem of " << hex(text);
+            ++shared_to_oem;
+        }
+
+        const std::string ansi = from_oem(text);
+        ASSERT_EQ(ansi.size(), 1u) << "from_oem of " << hex(text);
+        if (const auto expected = convert_byte(byte, "CP866", "CP1251")) {
+            EXPECT_EQ(hex(ansi), hex(std::string(1, static_cast<char>(*expected))))
+                << "from_oem of " << hex(text);
+            ++shared_from_oem;
+        }
+    }
+    // ASCII, the 66 Russian letters and 11 signs: ° · № ¤ Ў ў Є є Ї ї and the
+    // no-break space.
+    EXPECT_EQ(shared_to_oem, 127 + 66 + 11);
+    EXPECT_EQ(shared_from_oem, 127 + 66 + 11);
+}
+
+TEST(ConversionTest, SharedCharactersSurviveTheRoundTrip)
+{
+    for (int value = 1; value <= 255; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        if (!convert_byte(byte, "CP1251", "CP866")) {
+            continue;
+        }
+        const std::string text(1, static_cast<char>(byte));
+        EXPECT_EQ(hex(from_oem(to_oem(text))), hex(text));
+    }
+}
+
+TEST(ConversionTest, LongTextKeepsItsLength)
+{
+    std::string text;
+    for (int round = 0; round < 4096; ++round) {
+        for (int value = 1; value <= 255; ++value) {
+            text += static_cast<char>(value);
+        }
+    }
+    EXPECT_EQ(to_oem(text).size(), text.size());
+    EXPECT_EQ(from_oem(text).size(), text.size());
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The built program through pipes: exact bytes in, exact bytes out, status 0.
+// The native program and the Windows program under Wine answer the same table.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "child_process.h"
+#include "code_page_oracle.h"
+
+namespace {
+
+using TargetFactory = Target (*)();
+
+const std::string prompt = cp866("Введите слово: ");
+const std::string label = cp866("Определение: ");
+const std::string not_found = cp866("Такого слова в словаре нет.\n");
+
+struct PipeCase {
+    const char* name;
+    std::string input;     // code page 866, as the console sends it
+    std::string expected;  // code page 866, with "\n" for a line break
+};
+
+// Test names and failure messages show the case's name, not its input.
+void PrintTo(const PipeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string found(const char* definition)
+{
+    return prompt + label + cp866(definition);
+}
+
+const std::vector<PipeCase> pipe_cases = {
+    {"dom", cp866("дом\n"), found("Место проживания.")},
+    {"klaviatura", cp866("клавиатура\n"), found("Устройство ввода данных.")},
+    {"programmirovanie", cp866("программирование\n"), found("Процесс создания программы.")},
+    {"stl", "STL\n", found("Standard Template Library")},
+    {"word_at_end_of_input", cp866("дом"), found("Место проживания.")},
+    {"word_ended_by_cr_lf", cp866("дом\r\n"), found("Место проживания.")},
+    {"first_word_after_blanks", cp866("   \tклавиатура дом STL\n"), found("Устройство ввода данных.")},
+    {"first_of_several_lines", cp866("\n\nSTL\nдом\n"), found("Standard Template Library")},
+    {"stl_lower_case", "stl\n", prompt + not_found},
+    {"dom_capital_first", cp866("Дом\n"), prompt + not_found},
+    {"dom_capitals", cp866("ДОМ\n"), prompt + not_found},
+    {"dom_letter_added", cp866("дома\n"), prompt + not_found},
+    {"dom_letter_cut", cp866("до\n"), prompt + not_found},
+    {"dom_in_ansi_bytes", cp1251("дом\n"), prompt + not_found},
+    {"definition_is_no_word", cp866("Место\n"), prompt + not_found},
+    {"empty_input", "", prompt + not_found},
+    {"whitespace_only", " \t\r\n\v\f\n", prompt + not_found},
+    {"word_of_four_megabytes", std::string(4 << 20, '\xA4') + "\n", prompt + not_found},
+    {"bytes_outside_both_code_pages", "\xB0\xDB\xFE\n", prompt + not_found},
+};
+
+std::string with_line_breaks(const std::string& text, const std::string& line_break)
+{
+    std::string result;
+    for (const char c : text) {
+        if (c == '\n') {
+            result += line_break;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+class PipeTest : public testing::TestWithParam<std::tuple<TargetFactory, PipeCase>> {
+protected:
+    void SetUp() override
+    {
+        target_ = std::get<0>(GetParam())();
+        if (!target_.skip_reason.empty()) {
+            GTEST_SKIP() << target_.skip_reason;
+        }
+    }
+
+    Target target_;
+};
+
+TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
+{
+    const PipeCase& c = std::get<1>(GetParam());
+    const Outcome outcome = run(target_.command, c.input);
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+        << describe(outcome.status);
+    const std::string expected = with_line_breaks(c.expected, target_.line_break);
+    EXPECT_EQ(hex(outcome.output), hex(expected));
+}
+
+std::string case_name(const testing::TestParamInfo<PipeTest::ParamType>& info)
+{
+    return std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, PipeTest,
+                         testing::Combine(testing::Values(&native_target),
+                                          testing::ValuesIn(pipe_cases)),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Windows, PipeTest,
+                         testing::Combine(testing::Values(&windows_target),
+                                          testing::ValuesIn(pipe_cases)),
+                         case_name);
+
+// A standard output nobody reads any more, or none at all: the writes fail
+// and the run still ends normally with status 0.
+class LostOutputTest : public testing::TestWithParam<std::tuple<TargetFactory, Output>> {};
+
+TEST_P(LostOutputTest, RunEndsWithStatusZero)
+{
+    const Target target = std::get<0>(GetParam())();
+    if (!target.skip_reason.empty()) {
+        GTEST_SKIP() << target.skip_reason;
+    }
+    for (const char* word : {"дом\n", "нет\n"}) {
+        const Outcome outcome = run(target.command, cp866(word), std::get<1>(GetParam()));
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "for " << hex(word) << ": " << describe(outcome.status);
+    }
+}
+
+std::string output_name(const testing::TestParamInfo<LostOutputTest::ParamType>& info)
+{
+    return testing::PrintToString(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
+                         testing::Combine(testing::Values(&native_target),
+                                          testing::Values(Output::broken_pipe, Output::closed)),
+                         output_name);
+INSTANTIATE_TEST_SUITE_P(Windows, LostOutputTest,
+                         testing::Combine(testing::Values(&windows_target),
+                                          testing::Values(Output::broken_pipe, Output::closed)),
+                         output_name);
+
+}  // namespace
