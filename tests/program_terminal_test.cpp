@@ -321,6 +321,21 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                              return std::string(info.param.name);
                          });
 
+// Over a slow link the bytes of one key can arrive apart; they still make one
+// press, and none of them is left for the shell.
+TEST(TerminalTest, KeyWhoseBytesArriveApartIsStillOnePress)
+{
+    Terminal terminal(native_target().command);
+    answer_dom(terminal);
+    terminal.type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    terminal.type("[A");
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << describe(terminal.status());
+    EXPECT_EQ(terminal.unread_input(), 0);
+}
+
 // Ways out of the wait other than a key: the terminal is put back, then the
 // signal ends the program as it normally would.
 struct Interruption {
