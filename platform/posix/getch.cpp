@@ -27,7 +27,7 @@ constexpr int terminal = STDIN_FILENO;
 
 // The bytes of one key arrive together; once the first is read, the rest of
 // the same key follow within this many milliseconds.
-constexpr int rest_of_key_ms = 50;
+constexpr int rest_of_key_ms = 100;
 
 constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int signal_count = sizeof ending_signals / sizeof ending_signals[0];
