@@ -14,8 +14,6 @@
 
 namespace {
 
-using TargetFactory = Target (*)();
-
 const std::string prompt = cp866("Введите слово: ");
 const std::string label = cp866("Определение: ");
 const std::string not_found = cp866("Такого слова в словаре нет.\n");
@@ -72,11 +70,11 @@ std::string with_line_breaks(const std::string& text, const std::string& line_br
     return result;
 }
 
-class PipeTest : public testing::TestWithParam<std::tuple<TargetFactory, PipeCase>> {
+class PipeTest : public testing::TestWithParam<std::tuple<Build, PipeCase>> {
 protected:
     void SetUp() override
     {
-        target_ = std::get<0>(GetParam())();
+        target_ = target(std::get<0>(GetParam()));
         if (!target_.skip_reason.empty()) {
             GTEST_SKIP() << target_.skip_reason;
         }
@@ -101,26 +99,26 @@ std::string case_name(const testing::TestParamInfo<PipeTest::ParamType>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, PipeTest,
-                         testing::Combine(testing::Values(&native_target),
+                         testing::Combine(testing::Values(Build::native),
                                           testing::ValuesIn(pipe_cases)),
                          case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, PipeTest,
-                         testing::Combine(testing::Values(&windows_target),
+                         testing::Combine(testing::Values(Build::windows),
                                           testing::ValuesIn(pipe_cases)),
                          case_name);
 
 // A standard output nobody reads any more, or none at all: the writes fail
 // and the run still ends normally with status 0.
-class LostOutputTest : public testing::TestWithParam<std::tuple<TargetFactory, Output>> {};
+class LostOutputTest : public testing::TestWithParam<std::tuple<Build, Output>> {};
 
 TEST_P(LostOutputTest, RunEndsWithStatusZero)
 {
-    const Target target = std::get<0>(GetParam())();
-    if (!target.skip_reason.empty()) {
-        GTEST_SKIP() << target.skip_reason;
+    const Target program = target(std::get<0>(GetParam()));
+    if (!program.skip_reason.empty()) {
+        GTEST_SKIP() << program.skip_reason;
     }
     for (const char* word : {"дом\n", "нет\n"}) {
-        const Outcome outcome = run(target.command, cp866(word), std::get<1>(GetParam()));
+        const Outcome outcome = run(program.command, cp866(word), std::get<1>(GetParam()));
         EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
             << "for " << hex(word) << ": " << describe(outcome.status);
     }
@@ -132,11 +130,11 @@ std::string output_name(const testing::TestParamInfo<LostOutputTest::ParamType>&
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
-                         testing::Combine(testing::Values(&native_target),
+                         testing::Combine(testing::Values(Build::native),
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          output_name);
 INSTANTIATE_TEST_SUITE_P(Windows, LostOutputTest,
-                         testing::Combine(testing::Values(&windows_target),
+                         testing::Combine(testing::Values(Build::windows),
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          output_name);
 

@@ -32,6 +32,16 @@ Target windows_target()
     return target;
 }
 
+Target target(Build build)
+{
+    return build == Build::native ? native_target() : windows_target();
+}
+
+void PrintTo(Build build, std::ostream* out)
+{
+    *out << (build == Build::native ? "native" : "windows");
+}
+
 void reset_signals_for_exec()
 {
     for (int number = 1; number < NSIG; ++number) {

@@ -22,8 +22,14 @@ struct Target {
     std::string line_break;   // what a written "\n" becomes on the way out
 };
 
+enum class Build { native, windows };
+
+Target target(Build build);  // the Windows build runs under Wine
 Target native_target();
-Target windows_target();  // under Wine
+Target windows_target();
+
+// For test names: "native", "windows".
+void PrintTo(Build build, std::ostream* out);
 
 // What standard output of the child is.
 enum class Output {
