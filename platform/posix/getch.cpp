@@ -53,7 +53,7 @@ void restore_signals()
 
 // Puts the terminal back, then lets the signal do what it would have done:
 // it stays blocked while this handler runs and is delivered again on return.
-extern "C" void end_wait_on_signal(int number)
+void end_wait_on_signal(int number)
 {
     const int saved_errno = errno;
     restore_terminal();
