@@ -67,8 +67,19 @@ std::string letters_on(const std::string& screen)
 // controlling terminal, the way a terminal emulator starts a shell.
 class Terminal {
 public:
-    explicit Terminal(const Command& command)
+    // With piped_input, standard input is a pipe holding those bytes instead
+    // of the terminal, which stays the program's output and controlling terminal.
+    explicit Terminal(const Command& command, const std::string* piped_input = nullptr)
     {
+        int input[2] = {-1, -1};
+        if (piped_input != nullptr) {
+            if (pipe2(input, O_CLOEXEC) != 0 ||
+                write(input[1], piped_input->data(), piped_input->size()) !=
+                    static_cast<ssize_t>(piped_input->size())) {
+                throw std::runtime_error("cannot fill the input pipe");
+            }
+            close(input[1]);
+        }
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
             throw std::runtime_error("no pseudo-terminal");
@@ -97,10 +108,13 @@ public:
             if (terminal < 0) {
                 _exit(126);
             }
-            dup2(terminal, STDIN_FILENO);
+            dup2(piped_input != nullptr ? input[0] : terminal, STDIN_FILENO);
             dup2(terminal, STDOUT_FILENO);
             dup2(terminal, STDERR_FILENO);
             exec_command(command);
+        }
+        if (piped_input != nullptr) {
+            close(input[0]);
         }
     }
 
@@ -280,6 +294,19 @@ TEST(TerminalTest, NotFoundMessageEndsTheLineBeforeTheWait)
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
         << describe(terminal.status());
     EXPECT_EQ(hex(terminal.screen()), hex(expected));
+}
+
+// Input from a pipe: the program answers on the terminal and ends without
+// waiting for a key there, and leaves its settings alone.
+TEST(TerminalTest, PipedInputNeverWaitsOnTheTerminal)
+{
+    const std::string input = cp866("дом\n");
+    Terminal terminal(native_target().command, &input);
+    ASSERT_TRUE(terminal.wait_for_end()) << "waited on the terminal: " << hex(terminal.screen());
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << describe(terminal.status());
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt + answer));
+    EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()));
 }
 
 // Keys of one byte and of several: each is one press, is not echoed, and
