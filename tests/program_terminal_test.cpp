@@ -134,10 +134,11 @@ public:
     // Everything the program has drawn so far.
     const std::string& screen() const { return screen_; }
 
-    // Reads the screen until it holds the text; false if it does not in time.
-    bool wait_for_text(const std::string& text)
+    // Reads the screen until it holds the text, at or after the given place;
+    // false if it does not in time.
+    bool wait_for_text(const std::string& text, size_t from = 0)
     {
-        return wait_until([&] { return screen_.find(text) != std::string::npos; });
+        return wait_until([&] { return screen_.find(text, from) != std::string::npos; });
     }
 
     // Reads the screen until its text, without control sequences and blanks,
@@ -182,6 +183,18 @@ public:
     }
 
     void signal(int number) { kill(child_, number); }
+
+    // Waits until the program is stopped (by SIGSTOP, say).
+    bool wait_for_stop()
+    {
+        return wait_until([&] {
+            int status = 0;
+            return waitpid(child_, &status, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(status);
+        });
+    }
+
+    // Sets the terminal as a shell would while the program is stopped.
+    void set_settings(const termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
 
     int status() const { return status_; }
 
@@ -361,6 +374,62 @@ TEST(TerminalTest, KeyWhoseBytesArriveApartIsStillOnePress)
     EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
         << describe(terminal.status());
     EXPECT_EQ(terminal.unread_input(), 0);
+}
+
+// Ctrl+Z during the wait, from a shell with job control: the shell gets the
+// terminal back, and after fg the program waits for a single key as before,
+// without echo, and leaves the next command line to the shell.
+TEST(TerminalTest, WaitGoesOnAfterCtrlZAndFg)
+{
+    Terminal terminal(Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=shell> "}});
+    const std::string shell_prompt = "shell> ";
+    ASSERT_TRUE(terminal.wait_for_text(shell_prompt)) << hex(terminal.screen());
+    terminal.type(std::string(DICTIONARY_PROGRAM) + "\r");
+    ASSERT_TRUE(terminal.wait_for_text(prompt)) << terminal.screen();
+    terminal.type(cp866("дом") + "\r");
+    ASSERT_TRUE(terminal.wait_for_text(answer));
+    ASSERT_TRUE(terminal.wait_for_key_wait());
+
+    size_t mark = terminal.screen().size();
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.wait_for_text("Stopped", mark)) << terminal.screen();
+    ASSERT_TRUE(terminal.wait_for_text(shell_prompt, mark)) << terminal.screen();
+
+    mark = terminal.screen().size();
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.wait_for_text(std::string(DICTIONARY_PROGRAM) + "\r\n", mark))
+        << terminal.screen();
+    mark = terminal.screen().size();
+    ASSERT_TRUE(terminal.wait_for_key_wait()) << "after fg the program must read a single key";
+
+    terminal.type("q");
+    ASSERT_TRUE(terminal.wait_for_text(shell_prompt, mark)) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find('q', mark), std::string::npos) << "the key must not be echoed";
+    terminal.type("echo status=$?\r");
+    EXPECT_TRUE(terminal.wait_for_text("status=0", mark)) << terminal.screen();
+    terminal.type("exit\r");
+    EXPECT_TRUE(terminal.wait_for_end());
+}
+
+// Stopped in a way it cannot catch, its terminal set back meanwhile, then
+// continued: the program takes up the wait for a single key again.
+TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
+{
+    Terminal terminal(native_target().command);
+    answer_dom(terminal);
+    terminal.signal(SIGSTOP);
+    ASSERT_TRUE(terminal.wait_for_stop());
+    terminal.set_settings(terminal.settings_before());
+
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.wait_for_key_wait()) << "after SIGCONT the program must read a single key";
+    const std::string drawn = terminal.screen();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.wait_for_end());
+    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
+        << describe(terminal.status());
+    EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
+    EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()));
 }
 
 // Ways out of the wait other than a key: the terminal is put back, then the

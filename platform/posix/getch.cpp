@@ -3,7 +3,8 @@
 // On a terminal the settings are switched to non-canonical input without echo
 // for the wait and put back exactly as they were on every way out: after the
 // key, and before the process ends on SIGINT (Ctrl+C), SIGQUIT, SIGTERM or
-// SIGHUP, which then end it as they normally do. A key that sends several bytes
+// SIGHUP, which then end it as they normally do, or stops on Ctrl+Z; after
+// fg the wait goes on with the key settings again. A key that sends several bytes
 // (an arrow, a function key, a letter in a UTF-8 terminal) counts as one press
 // and leaves nothing behind. Signals still work during the wait, so Ctrl+C
 // interrupts the program as it would on the Windows console.
@@ -29,25 +30,70 @@ constexpr int terminal = STDIN_FILENO;
 // the same key follow within this many milliseconds.
 constexpr int rest_of_key_ms = 100;
 
-constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int signal_count = sizeof ending_signals / sizeof ending_signals[0];
-
-struct termios saved_settings;
-struct sigaction saved_actions[signal_count];
-bool handled[signal_count];
+struct termios saved_settings;  // the terminal as the wait found it
+struct termios key_settings;    // the terminal during the wait
 
 void restore_terminal()
 {
     tcsetattr(terminal, TCSANOW, &saved_settings);
 }
 
+void end_wait_on_signal(int number);
+void stop_wait(int number);
+void resume_wait(int number);
+
+// The signals caught during the wait. Those that end the process put the
+// terminal back first; Ctrl+Z puts it back before the process stops, and
+// taking the process up again (fg) brings back the settings for the key.
+struct Caught {
+    int number;
+    void (*handler)(int);
+};
+
+constexpr Caught caught[] = {
+    {SIGINT, end_wait_on_signal},  {SIGQUIT, end_wait_on_signal}, {SIGTERM, end_wait_on_signal},
+    {SIGHUP, end_wait_on_signal},  {SIGTSTP, stop_wait},          {SIGCONT, resume_wait},
+};
+constexpr int caught_count = sizeof caught / sizeof caught[0];
+
+struct sigaction saved_actions[caught_count];
+bool handled[caught_count];
+
 void restore_signals()
 {
-    for (int i = 0; i < signal_count; ++i) {
+    for (int i = 0; i < caught_count; ++i) {
         if (handled[i]) {
-            sigaction(ending_signals[i], &saved_actions[i], nullptr);
+            sigaction(caught[i].number, &saved_actions[i], nullptr);
             handled[i] = false;
         }
+    }
+}
+
+struct sigaction action_for(const Caught& signal)
+{
+    struct sigaction action = {};
+    action.sa_handler = signal.handler;
+    sigemptyset(&action.sa_mask);
+    // A signal that ends the process waits for a stop or a resume in
+    // progress, and the other way round.
+    for (const Caught& other : caught) {
+        if (other.number != SIGCONT) {
+            sigaddset(&action.sa_mask, other.number);
+        }
+    }
+    return action;
+}
+
+void catch_signals()
+{
+    for (int i = 0; i < caught_count; ++i) {
+        sigaction(caught[i].number, nullptr, &saved_actions[i]);
+        // A signal the caller chose to ignore stays ignored.
+        if (saved_actions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        const struct sigaction action = action_for(caught[i]);
+        handled[i] = sigaction(caught[i].number, &action, nullptr) == 0;
     }
 }
 
@@ -62,22 +108,38 @@ void end_wait_on_signal(int number)
     errno = saved_errno;
 }
 
-void catch_ending_signals()
+// Ctrl+Z: the shell gets its terminal back as it was, then the process stops
+// as it normally would. Once it is taken up again, it waits for a key as before.
+void stop_wait(int number)
 {
-    for (int i = 0; i < signal_count; ++i) {
-        struct sigaction action = {};
-        action.sa_handler = end_wait_on_signal;
-        sigemptyset(&action.sa_mask);
-        for (const int other : ending_signals) {
-            sigaddset(&action.sa_mask, other);
-        }
-        sigaction(ending_signals[i], nullptr, &saved_actions[i]);
-        // A signal the caller chose to ignore stays ignored.
-        if (saved_actions[i].sa_handler == SIG_IGN) {
-            continue;
-        }
-        handled[i] = sigaction(ending_signals[i], &action, nullptr) == 0;
+    const int saved_errno = errno;
+    restore_terminal();
+
+    int index = 0;
+    while (caught[index].number != number) {
+        ++index;
     }
+    sigaction(number, &saved_actions[index], nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(number);  // stops here until continued
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
+
+    const struct sigaction again = action_for(caught[index]);
+    sigaction(number, &again, nullptr);
+    tcsetattr(terminal, TCSANOW, &key_settings);
+    errno = saved_errno;
+}
+
+// Continued after a stop the program did not see coming (SIGSTOP), with the
+// terminal perhaps set by the shell meanwhile: back to reading one key.
+void resume_wait(int)
+{
+    const int saved_errno = errno;
+    tcsetattr(terminal, TCSANOW, &key_settings);
+    errno = saved_errno;
 }
 
 // Reads what is there, waiting for at least one byte; -1 on the end of input
@@ -122,12 +184,13 @@ int wait_for_key_on_terminal()
         return read_key();
     }
     saved_settings = settings;
-    catch_ending_signals();
-
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    tcsetattr(terminal, TCSANOW, &settings);
+    key_settings = settings;
+
+    catch_signals();
+    tcsetattr(terminal, TCSANOW, &key_settings);
 
     const int key = read_key();
 
