@@ -52,10 +52,19 @@ for preset in default static; do
     [ "$preset" = static ] && dir=build-static
     cmake --install "$dir" --prefix "$work/$preset" --strip > /dev/null
 
-    dict_ir=$(instructions "$dir/dictionary")
-    bare_ir=$(instructions "$dir/bare_reference")
-    dict_kib=$(peak_kib "$dir/dictionary")
-    bare_kib=$(peak_kib "$dir/bare_reference")
+    # Most of a run's resident memory is the program file's pages, which the
+    # kernel maps in runs whose size depends on how the file came into the
+    # page cache (written by the linker, read by a tool, ...). Fresh copies
+    # made the same way give both programs the same start.
+    mkdir "$work/run-$preset"
+    cp "$dir/dictionary" "$dir/bare_reference" "$work/run-$preset/"
+    dict="$work/run-$preset/dictionary"
+    bare="$work/run-$preset/bare_reference"
+
+    dict_ir=$(instructions "$dict")
+    bare_ir=$(instructions "$bare")
+    dict_kib=$(peak_kib "$dict")
+    bare_kib=$(peak_kib "$bare")
     size=$(stat -c %s "$work/$preset/bin/dictionary")
     label=dynamic
     [ "$preset" = static ] && label=static
