@@ -21,7 +21,7 @@ TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
     }
     windows.command.argv.back() = WINDOWS_CODE_PAGE_DUMP;
     const Outcome dump = run(windows.command, "");
-    ASSERT_TRUE(WIFEXITED(dump.status) && WEXITSTATUS(dump.status) == 0) << describe(dump.status);
+    ASSERT_TRUE(exited_with_zero(dump.status));
 
     std::istringstream lines(dump.output);
     int rows = 0;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <string>
 #include <tuple>
 #include <vector>
@@ -87,8 +85,7 @@ TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
 {
     const PipeCase& c = std::get<1>(GetParam());
     const Outcome outcome = run(target_.command, c.input);
-    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-        << describe(outcome.status);
+    EXPECT_TRUE(exited_with_zero(outcome.status));
     const std::string expected = with_line_breaks(c.expected, target_.line_break);
     EXPECT_EQ(hex(outcome.output), hex(expected));
 }
@@ -119,8 +116,7 @@ TEST_P(LostOutputTest, RunEndsWithStatusZero)
     }
     for (const char* word : {"дом\n", "нет\n"}) {
         const Outcome outcome = run(program.command, cp866(word), std::get<1>(GetParam()));
-        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-            << "for " << hex(word) << ": " << describe(outcome.status);
+        EXPECT_TRUE(exited_with_zero(outcome.status)) << "for " << hex(word);
     }
 }
 

@@ -286,8 +286,7 @@ TEST(TerminalTest, AnswerIsOnScreenDuringTheWaitAndOneKeyEndsIt)
 
     terminal.type("q");
     ASSERT_TRUE(terminal.wait_for_end());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.screen()), hex(expected)) << "the key must not be echoed";
     EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()))
         << describe_settings(terminal.settings_now()) << " instead of "
@@ -304,8 +303,7 @@ TEST(TerminalTest, NotFoundMessageEndsTheLineBeforeTheWait)
     ASSERT_TRUE(terminal.wait_for_key_wait());
     terminal.type(" ");
     ASSERT_TRUE(terminal.wait_for_end());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.screen()), hex(expected));
 }
 
@@ -316,8 +314,7 @@ TEST(TerminalTest, PipedInputNeverWaitsOnTheTerminal)
     const std::string input = cp866("дом\n");
     Terminal terminal(native_target().command, &input);
     ASSERT_TRUE(terminal.wait_for_end()) << "waited on the terminal: " << hex(terminal.screen());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.screen()), hex(prompt + answer));
     EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()));
 }
@@ -344,8 +341,7 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 
     terminal.type(GetParam().bytes);
     ASSERT_TRUE(terminal.wait_for_end());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
     EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()));
     EXPECT_EQ(terminal.unread_input(), 0);
@@ -371,8 +367,7 @@ TEST(TerminalTest, KeyWhoseBytesArriveApartIsStillOnePress)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     terminal.type("[A");
     ASSERT_TRUE(terminal.wait_for_end());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(terminal.unread_input(), 0);
 }
 
@@ -426,8 +421,7 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
     const std::string drawn = terminal.screen();
     terminal.type("q");
     ASSERT_TRUE(terminal.wait_for_end());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
     EXPECT_TRUE(same_settings(terminal.settings_now(), terminal.settings_before()));
 }
@@ -507,8 +501,7 @@ TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
     terminal.type("q");
     ASSERT_TRUE(terminal.wait_for_end()) << hex(terminal.screen());
-    EXPECT_TRUE(WIFEXITED(terminal.status()) && WEXITSTATUS(terminal.status()) == 0)
-        << describe(terminal.status());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
 }
 
 }  // namespace

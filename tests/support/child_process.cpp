@@ -219,3 +219,11 @@ std::string describe(int status)
     }
     return "wait status " + std::to_string(status);
 }
+
+testing::AssertionResult exited_with_zero(int status)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the program " << describe(status);
+}

@@ -4,6 +4,8 @@
 // Starting the built program the way a user or a script would, and describing
 // how it ended.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,5 +63,9 @@ void reset_signals_for_exec();
 
 // "exited with status 0", "killed by signal 15", ...
 std::string describe(int status);
+
+// Success when the wait status says the process exited with status 0;
+// otherwise a failure that says how it ended.
+testing::AssertionResult exited_with_zero(int status);
 
 #endif
