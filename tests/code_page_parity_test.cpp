@@ -15,18 +15,15 @@ namespace {
 
 TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
 {
-    Target windows = windows_target();
+    const Target windows = windows_target();
     if (!windows.skip_reason.empty()) {
         GTEST_SKIP() << windows.skip_reason;
     }
-    windows.command.argv.back() = WINDOWS_CODE_PAGE_DUMP;
-    const Outcome dump = run(windows.command, "");
+    const Outcome dump = run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string());
     ASSERT_TRUE(exited_with_zero(dump.status));
 
     std::istringstream lines(dump.output);
     int rows = 0;
-    int same_to_oem = 0;
-    int same_from_oem = 0;
     unsigned byte = 0;
     unsigned platform_to_oem = 0;
     unsigned platform_from_oem = 0;
@@ -37,20 +34,12 @@ TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
         }
         ++rows;
         const std::string text(1, static_cast<char>(byte));
-        const std::string ours_to_oem = to_oem(text);
-        const std::string ours_from_oem = from_oem(text);
-        const std::string theirs_to_oem(1, static_cast<char>(platform_to_oem));
-        const std::string theirs_from_oem(1, static_cast<char>(platform_from_oem));
-        EXPECT_EQ(hex(ours_to_oem), hex(theirs_to_oem)) << "to_oem of " << hex(text);
-        EXPECT_EQ(hex(ours_from_oem), hex(theirs_from_oem)) << "from_oem of " << hex(text);
-        same_to_oem += ours_to_oem == theirs_to_oem;
-        same_from_oem += ours_from_oem == theirs_from_oem;
+        EXPECT_EQ(hex(to_oem(text)), hex(std::string(1, static_cast<char>(platform_to_oem))))
+            << "to_oem of " << hex(text);
+        EXPECT_EQ(hex(from_oem(text)), hex(std::string(1, static_cast<char>(platform_from_oem))))
+            << "from_oem of " << hex(text);
     }
     ASSERT_EQ(rows, 255) << "the dump should list bytes 1 to 255:\n" << dump.output;
-    std::printf("to_oem: %d/255 bytes as the platform's; from_oem: %d/255\n", same_to_oem,
-                same_from_oem);
-    RecordProperty("to_oem_same", same_to_oem);
-    RecordProperty("from_oem_same", same_from_oem);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ struct ConversionCase {
     std::string expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ConversionCase& c)
+void PrintTo(const ConversionCase& c, std::ostream* out)
 {
-    return out << c.name << ": " << hex(c.text);
+    *out << c.name;
 }
 
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
@@ -29,10 +29,7 @@ class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 TEST_P(ConversionTest, GivesExpectedBytes)
 {
     const ConversionCase& c = GetParam();
-    const std::string text = c.text;
-    const std::string result = c.convert(text);
-    EXPECT_EQ(hex(result), hex(c.expected));
-    EXPECT_EQ(text, c.text) << "the text itself must stay as it was";
+    EXPECT_EQ(hex(c.convert(c.text)), hex(c.expected)) << "from " << hex(c.text);
 }
 
 // The program's own texts, in the code page it holds them in and in the one
@@ -62,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"ascii_from_oem", from_oem, "Standard Template Library", "Standard Template Library"},
         ConversionCase{"controls_and_punctuation", to_oem, "\t\n\r !~\x7F", "\t\n\r !~\x7F"},
         to_console("prompt", "Введите слово: "),
-        to_console("label", "Определение: "),
+        // All thirteen characters of the label, the final blank included.
+        ConversionCase{"label", to_oem, "\xCE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5\x3A\x20",
+                       "\x8E\xAF\xE0\xA5\xA4\xA5\xAB\xA5\xAD\xA8\xA5\x3A\x20"},
         to_console("not_found", "Такого слова в словаре нет.\n"),
         to_console("definition_dom", "Место проживания."),
         to_console("definition_klaviatura", "Устройство ввода данных."),
@@ -73,15 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         from_console("word_programmirovanie", "программирование"),
         from_console("capitals", "ДОМ Дом"),
         from_console("shared_signs", "Ёё№°·¤\u00A0ЎўЄєЇї")),
-    [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
-
-TEST(ConversionTest, LabelKeepsItsThirteenCharactersAndFinalBlank)
-{
-    const std::string oem = to_oem(cp1251("Определение: "));
-    ASSERT_EQ(oem.size(), 13u);
-    EXPECT_EQ(oem.back(), ' ');
-    EXPECT_EQ(oem, cp866("Определение: "));
-}
+    testing::PrintToStringParamName());
 
 // Every single byte, both ways, against iconv wherever both code pages have the
 // character; a byte without a counterpart still gives exactly one byte.

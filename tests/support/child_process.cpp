@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,19 +17,43 @@
 
 extern char** environ;
 
+PreparedCommand::PreparedCommand(const Command& command)
+{
+    strings_ = command.argv;
+    const size_t argc = strings_.size();
+    strings_.insert(strings_.end(), command.environment.begin(), command.environment.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        const bool replaced = std::any_of(
+            command.environment.begin(), command.environment.end(),
+            [&](const std::string& own) { return own.compare(0, name.size() + 1, name + "=") == 0; });
+        if (!replaced) {
+            strings_.push_back(variable);
+        }
+    }
+    for (size_t i = 0; i < strings_.size(); ++i) {
+        (i < argc ? argv_ : envp_).push_back(strings_[i].data());
+    }
+    argv_.push_back(nullptr);
+    envp_.push_back(nullptr);
+}
+
 Target native_target()
 {
     return Target{"native", Command{{DICTIONARY_PROGRAM}, {}}, "", "\n"};
 }
 
+Command wine_command(const std::string& program)
+{
+    return Command{{WINE, program},
+                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
+                    "LC_ALL=ru_RU.UTF-8"}};
+}
+
 Target windows_target()
 {
-    Target target{"windows",
-                  Command{{WINE, WINDOWS_PROGRAM},
-                          {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
-                           "LC_ALL=ru_RU.UTF-8"}},
-                  WINDOWS_SKIP_REASON,
-                  "\r\n"};
+    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n"};
     if (target.skip_reason.empty() && access(WINDOWS_PROGRAM, R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " WINDOWS_PROGRAM;
     }
@@ -42,42 +70,27 @@ void PrintTo(Build build, std::ostream* out)
     *out << (build == Build::native ? "native" : "windows");
 }
 
-void reset_signals_for_exec()
+void PrintTo(Output output, std::ostream* out)
 {
-    for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGKILL && number != SIGSTOP) {
-            std::signal(number, SIG_DFL);
-        }
+    switch (output) {
+    case Output::pipe:
+        *out << "pipe";
+        break;
+    case Output::broken_pipe:
+        *out << "broken_pipe";
+        break;
+    case Output::closed:
+        *out << "closed";
+        break;
     }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
-void exec_command(const Command& command)
-{
-    std::vector<std::string> variables = command.environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        variables.emplace_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (auto& variable : variables) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    std::vector<std::string> args = command.argv;
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
 }
 
 namespace {
+
+[[noreturn]] void fail(const std::string& what, int error = errno)
+{
+    throw std::runtime_error(what + ": " + std::strerror(error));
+}
 
 void set_nonblocking(int fd)
 {
@@ -87,16 +100,111 @@ void set_nonblocking(int fd)
 void make_pipe(int fds[2])
 {
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+        fail("pipe");
     }
 }
 
+// While it lives, a write to a pipe whose reader is gone fails with EPIPE in
+// this thread instead of killing the test; a SIGPIPE raised meanwhile is
+// taken off before the thread's signal mask is put back.
+class BrokenPipeIsAnError {
+public:
+    BrokenPipeIsAnError()
+    {
+        sigemptyset(&sigpipe_);
+        sigaddset(&sigpipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &sigpipe_, &saved_);
+    }
+
+    ~BrokenPipeIsAnError()
+    {
+        const timespec now = {0, 0};
+        while (sigtimedwait(&sigpipe_, nullptr, &now) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+
+    BrokenPipeIsAnError(const BrokenPipeIsAnError&) = delete;
+    BrokenPipeIsAnError& operator=(const BrokenPipeIsAnError&) = delete;
+
+private:
+    sigset_t sigpipe_;
+    sigset_t saved_;
+};
+
+// Starts the command in a new session with default signal handling and an
+// empty signal mask; file descriptor 0 becomes input, 1 becomes output (or
+// is closed when output is -1).
+pid_t spawn(const Command& command, int input, int output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    if (output < 0) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    }
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    const PreparedCommand prepared(command);
+    pid_t child = -1;
+    const int error =
+        posix_spawn(&child, prepared.argv()[0], &actions, &attributes, prepared.argv(), prepared.envp());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        fail("cannot start " + command.argv[0], error);
+    }
+    return child;
+}
+
+// The input's bytes over and over, in pieces of a good size for a pipe.
+class InputStream {
+public:
+    explicit InputStream(const Input& input) : left_(input.bytes.size() * input.times)
+    {
+        do {
+            chunk_ += input.bytes;
+        } while (!input.bytes.empty() && chunk_.size() < 65536 && chunk_.size() < left_);
+    }
+
+    bool done() const { return left_ == 0; }
+
+    // Writes what the pipe takes; false when the reader is gone.
+    bool write_to(int fd)
+    {
+        const size_t size = static_cast<size_t>(std::min<std::uint64_t>(chunk_.size() - offset_, left_));
+        const ssize_t count = write(fd, chunk_.data() + offset_, size);
+        if (count < 0) {
+            return errno == EAGAIN;
+        }
+        left_ -= static_cast<std::uint64_t>(count);
+        offset_ = (offset_ + static_cast<size_t>(count)) % chunk_.size();
+        return true;
+    }
+
+private:
+    std::string chunk_;  // whole repetitions of the input's bytes
+    size_t offset_ = 0;
+    std::uint64_t left_;
+};
+
 }  // namespace
 
-Outcome run(const Command& command, const std::string& input, Output output, int timeout_seconds)
+Outcome run(const Command& command, const Input& input, Output output, int timeout_seconds)
 {
-    // Writing to a child that has stopped reading must fail, not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
+    const BrokenPipeIsAnError broken_pipe_is_an_error;
 
     int in[2];
     int out[2];
@@ -106,29 +214,15 @@ Outcome run(const Command& command, const std::string& input, Output output, int
         close(out[0]);
         out[0] = -1;
     }
-
-    const pid_t child = fork();
-    if (child < 0) {
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    }
-    if (child == 0) {
-        reset_signals_for_exec();
-        dup2(in[0], STDIN_FILENO);
-        if (output == Output::closed) {
-            close(STDOUT_FILENO);
-        } else {
-            dup2(out[1], STDOUT_FILENO);
-        }
-        exec_command(command);
-    }
+    const pid_t child = spawn(command, in[0], output == Output::closed ? -1 : out[1]);
     close(in[0]);
     close(out[1]);
 
     Outcome outcome;
+    InputStream stream(input);
     int to_child = in[1];
     int from_child = out[0];
-    size_t written = 0;
-    if (input.empty()) {
+    if (stream.done()) {
         close(to_child);
         to_child = -1;
     } else {
@@ -143,8 +237,9 @@ Outcome run(const Command& command, const std::string& input, Output output, int
     // the child, not the end of the pipe, ends the run.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     bool ended = false;
+    rusage usage = {};
     for (;;) {
-        if (!ended && waitpid(child, &outcome.status, WNOHANG) == child) {
+        if (!ended && wait4(child, &outcome.status, WNOHANG, &usage) == child) {
             ended = true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -153,11 +248,7 @@ Outcome run(const Command& command, const std::string& input, Output output, int
         pollfd fds[2] = {{to_child, POLLOUT, 0}, {from_child, POLLIN, 0}};
         const int ready = poll(fds, 2, ended ? 0 : 20);
         if (to_child >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t count = write(to_child, input.data() + written, input.size() - written);
-            if (count > 0) {
-                written += static_cast<size_t>(count);
-            }
-            if ((count < 0 && errno != EAGAIN) || written == input.size()) {
+            if (!stream.write_to(to_child) || stream.done()) {
                 close(to_child);
                 to_child = -1;
             }
@@ -187,25 +278,11 @@ Outcome run(const Command& command, const std::string& input, Output output, int
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &outcome.status, 0);
-        throw std::runtime_error("the program did not end within " +
-                                 std::to_string(timeout_seconds) + " s");
+        throw std::runtime_error("the program did not end within " + std::to_string(timeout_seconds) +
+                                 " s; it wrote: " + outcome.output.substr(0, 200));
     }
+    outcome.peak_memory_kib = usage.ru_maxrss;
     return outcome;
-}
-
-void PrintTo(Output output, std::ostream* out)
-{
-    switch (output) {
-    case Output::pipe:
-        *out << "pipe";
-        break;
-    case Output::broken_pipe:
-        *out << "broken_pipe";
-        break;
-    case Output::closed:
-        *out << "closed";
-        break;
-    }
 }
 
 std::string describe(int status)
@@ -217,6 +294,9 @@ std::string describe(int status)
         return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
                strsignal(WTERMSIG(status)) + ")";
     }
+    if (WIFSTOPPED(status)) {
+        return "stopped by signal " + std::to_string(WSTOPSIG(status));
+    }
     return "wait status " + std::to_string(status);
 }
 
@@ -226,4 +306,13 @@ testing::AssertionResult exited_with_zero(int status)
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "the program " << describe(status);
+}
+
+testing::AssertionResult killed_by(int status, int signal)
+{
+    if (WIFSIGNALED(status) && WTERMSIG(status) == signal) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the program " << describe(status) << ", not killed by signal "
+                                       << signal << " (" << strsignal(signal) << ")";
 }

@@ -6,17 +6,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// A command line and the variables to add to the test's environment.
+// A command line and the variables to set in the test's environment for it
+// (a variable named here replaces the test's own).
 struct Command {
     std::vector<std::string> argv;
     std::vector<std::string> environment;
 };
 
-// One of the two builds of the program, and what tells its output apart.
+// A command's argument and environment vectors, ready for exec; made before a
+// fork, so that the child only has to call exec.
+class PreparedCommand {
+public:
+    explicit PreparedCommand(const Command& command);
+
+    char* const* argv() const { return argv_.data(); }
+    char* const* envp() const { return envp_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
+// One of the builds of the program, and what tells its output apart.
 struct Target {
     std::string name;
     Command command;
@@ -29,6 +46,9 @@ enum class Build { native, windows };
 Target target(Build build);  // the Windows build runs under Wine
 Target native_target();
 Target windows_target();
+
+// A Windows program run under Wine in the tests' Wine prefix.
+Command wine_command(const std::string& program);
 
 // For test names: "native", "windows".
 void PrintTo(Build build, std::ostream* out);
@@ -43,29 +63,37 @@ enum class Output {
 // For test names: "pipe", "broken_pipe", "closed".
 void PrintTo(Output output, std::ostream* out);
 
-struct Outcome {
-    std::string output;
-    int status = -1;  // as waitpid reports it
+// What the child gets on standard input: the bytes, written `times` times
+// over, then the end of input.
+struct Input {
+    Input(std::string bytes_, std::uint64_t times_ = 1) : bytes(std::move(bytes_)), times(times_) {}
+
+    std::string bytes;
+    std::uint64_t times;
 };
 
-// Runs the command with the input on its standard input (then closed) and
-// collects standard output; standard error stays the test's. A child still
-// running after timeout_seconds is killed.
-Outcome run(const Command& command, const std::string& input, Output output = Output::pipe,
+struct Outcome {
+    std::string output;
+    int status = -1;           // as waitpid reports it
+    long peak_memory_kib = 0;  // the child's peak resident memory
+};
+
+// Runs the command with the input on its standard input and collects standard
+// output; standard error stays the test's. The child starts in a session of
+// its own, so it has no controlling terminal, with default signal handling
+// and an empty signal mask, as a script started from cron would. A child
+// still running after timeout_seconds is killed, and run() throws.
+Outcome run(const Command& command, const Input& input, Output output = Output::pipe,
             int timeout_seconds = 60);
 
-// Prepares the child side of a fork for exec: default signal handling and an
-// empty signal mask, as a shell gives a program.
-void reset_signals_for_exec();
-
-// Execs the command in a forked child; does not return.
-[[noreturn]] void exec_command(const Command& command);
-
-// "exited with status 0", "killed by signal 15", ...
+// "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);
 
 // Success when the wait status says the process exited with status 0;
 // otherwise a failure that says how it ended.
 testing::AssertionResult exited_with_zero(int status);
+
+// Success when the wait status says the process was ended by that signal.
+testing::AssertionResult killed_by(int status, int signal);
 
 #endif

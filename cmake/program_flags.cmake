@@ -1,0 +1,32 @@
+# What every program of the project is built with.
+
+include(CheckCXXSourceCompiles)
+include(CMakePushCheckState)
+
+# The program's Russian texts are written in UTF-8 in the sources and must be
+# Windows-1251 bytes in the program.
+set(DICTIONARY_EXEC_CHARSET -fexec-charset=CP1251)
+cmake_push_check_state(RESET)
+set(CMAKE_REQUIRED_FLAGS ${DICTIONARY_EXEC_CHARSET})
+check_cxx_source_compiles([=[
+static_assert(sizeof("дом") == 4 && static_cast<unsigned char>("дом"[0]) == 0xE4 &&
+              static_cast<unsigned char>("дом"[2]) == 0xEC, "");
+int main() { return 0; }
+]=] DICTIONARY_COMPILER_HAS_CP1251)
+cmake_pop_check_state()
+if(NOT DICTIONARY_COMPILER_HAS_CP1251)
+    message(FATAL_ERROR
+        "${CMAKE_CXX_COMPILER} cannot compile string literals into Windows-1251 bytes "
+        "(it needs g++'s ${DICTIONARY_EXEC_CHARSET} with iconv support). "
+        "Build with g++ or i686-w64-mingw32-g++.")
+endif()
+
+# Gives a program target the project's flags: Windows-1251 string literals, and
+# static linking where the program is linked statically. The Windows programs
+# always are, so that they need no DLL beyond Windows' own.
+function(dictionary_program_flags target)
+    target_compile_options(${target} PRIVATE ${DICTIONARY_EXEC_CHARSET})
+    if(WIN32 OR DICTIONARY_STATIC)
+        target_link_options(${target} PRIVATE -static)
+    endif()
+endfunction()

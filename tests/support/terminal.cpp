@@ -1,0 +1,284 @@
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "code_page_oracle.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool same_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+termios settings_of(int fd)
+{
+    termios now = {};
+    if (tcgetattr(fd, &now) != 0) {
+        throw std::runtime_error("tcgetattr on the terminal failed");
+    }
+    return now;
+}
+
+// The screen's text without escape sequences and blanks.
+std::string letters_on(const std::string& screen)
+{
+    std::string letters;
+    for (size_t i = 0; i < screen.size(); ++i) {
+        if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
+            i += 2;
+            while (i < screen.size() && (screen[i] < 0x40 || screen[i] > 0x7E)) {
+                ++i;
+            }
+        } else if (screen[i] != ' ') {
+            letters += screen[i];
+        }
+    }
+    return letters;
+}
+
+// Default signal handling, an empty signal mask and no core files, as a
+// shell gives a program; in the child of a fork, before exec.
+void reset_process_for_exec()
+{
+    for (int number = 1; number < NSIG; ++number) {
+        if (number != SIGKILL && number != SIGSTOP) {
+            std::signal(number, SIG_DFL);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+}
+
+}  // namespace
+
+std::string describe_settings(const termios& t)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag,
+                  t.c_oflag, t.c_cflag, t.c_lflag);
+    return text;
+}
+
+Terminal::Terminal(const Command& command, std::optional<std::string> piped_input,
+                   std::chrono::seconds patience)
+    : patience_(patience)
+{
+    int input[2] = {-1, -1};
+    if (piped_input) {
+        if (pipe2(input, O_CLOEXEC) != 0 ||
+            write(input[1], piped_input->data(), piped_input->size()) !=
+                static_cast<ssize_t>(piped_input->size())) {
+            throw std::runtime_error("cannot fill the input pipe");
+        }
+        close(input[1]);
+    }
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    before_ = settings_of(slave_);
+
+    const PreparedCommand prepared(command);
+    child_ = fork();
+    if (child_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child_ == 0) {
+        reset_process_for_exec();
+        if (login_tty(slave_) != 0) {
+            _exit(126);
+        }
+        if (piped_input) {
+            dup2(input[0], STDIN_FILENO);
+        }
+        execve(prepared.argv()[0], prepared.argv(), prepared.envp());
+        _exit(127);
+    }
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    if (piped_input) {
+        close(input[0]);
+    }
+}
+
+Terminal::~Terminal()
+{
+    if (child_ > 0 && !ended_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status_, 0);
+    }
+    close(slave_);
+    close(master_);
+}
+
+testing::AssertionResult Terminal::shows(const std::string& text, size_t from)
+{
+    return wait_until([&] { return screen_.find(text, from) != std::string::npos; },
+                      "the screen to show " + hex(text));
+}
+
+testing::AssertionResult Terminal::shows_letters(const std::string& letters)
+{
+    return wait_until([&] { return letters_on(screen_).find(letters) != std::string::npos; },
+                      "the screen to show the letters " + letters);
+}
+
+testing::AssertionResult Terminal::in_key_mode()
+{
+    return wait_until([&] { return (settings_of(slave_).c_lflag & ICANON) == 0; },
+                      "the terminal to be switched to single keys");
+}
+
+testing::AssertionResult Terminal::in_line_mode()
+{
+    return wait_until([&] { return (settings_of(slave_).c_lflag & ICANON) != 0; },
+                      "the terminal to be back in line mode");
+}
+
+testing::AssertionResult Terminal::ended()
+{
+    auto result = wait_until([&] { return !running(); }, "the program to end");
+    read_available(std::chrono::milliseconds(0));
+    return result;
+}
+
+testing::AssertionResult Terminal::stopped()
+{
+    return wait_until(
+        [&] {
+            int status = 0;
+            return waitpid(child_, &status, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(status);
+        },
+        "the program to stop");
+}
+
+testing::AssertionResult Terminal::stays_quiet(std::chrono::milliseconds how_long)
+{
+    const std::string before = screen_;
+    read_available(how_long);
+    if (screen_ == before) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the screen changed from " << hex(before) << " to "
+                                       << hex(screen_);
+}
+
+void Terminal::type(const std::string& bytes)
+{
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("cannot type on the terminal");
+    }
+}
+
+void Terminal::signal(int number)
+{
+    kill(child_, number);
+}
+
+bool Terminal::running()
+{
+    if (!ended_ && waitpid(child_, &status_, WNOHANG) == child_) {
+        ended_ = true;
+    }
+    return !ended_;
+}
+
+testing::AssertionResult Terminal::settings_as_before() const
+{
+    const termios now = settings_of(slave_);
+    if (same_settings(now, before_)) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)
+                                       << " instead of " << describe_settings(before_);
+}
+
+void Terminal::set_settings(const termios& settings)
+{
+    tcsetattr(slave_, TCSANOW, &settings);
+}
+
+std::string Terminal::take_unread_input()
+{
+    const termios saved = settings_of(slave_);
+    termios raw = saved;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string unread;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(slave_, buffer, sizeof buffer)) > 0) {
+        unread.append(buffer, static_cast<size_t>(count));
+    }
+    tcsetattr(slave_, TCSANOW, &saved);
+    return unread;
+}
+
+testing::AssertionResult Terminal::wait_until(const std::function<bool()>& done, const std::string& what)
+{
+    const auto deadline = Clock::now() + patience_;
+    while (!done()) {
+        // A program that has ended draws nothing more: fail at once.
+        const bool gone = !running();
+        if (gone) {
+            read_available(std::chrono::milliseconds(0));
+            if (done()) {
+                break;
+            }
+        }
+        if (gone || Clock::now() >= deadline) {
+            auto failure = testing::AssertionFailure() << "waited for " << what << ", but ";
+            if (gone) {
+                failure << "the program " << describe(status_);
+            } else {
+                failure << "it did not happen within " << patience_.count() << " s";
+            }
+            return failure << "; the screen shows " << hex(screen_);
+        }
+        read_available(std::chrono::milliseconds(5));
+    }
+    return testing::AssertionSuccess();
+}
+
+void Terminal::read_available(std::chrono::milliseconds wait)
+{
+    pollfd input = {master_, POLLIN, 0};
+    const auto deadline = Clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int ready = poll(&input, 1, static_cast<int>(std::max<long>(0, left.count())));
+        if (ready <= 0 || (input.revents & POLLIN) == 0) {
+            return;
+        }
+        char buffer[4096];
+        const ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count <= 0) {
+            return;
+        }
+        screen_.append(buffer, static_cast<size_t>(count));
+    }
+}

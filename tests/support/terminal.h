@@ -1,0 +1,94 @@
+#ifndef TERMINAL_H
+#define TERMINAL_H
+
+// A pseudo-terminal with a program running on it as the session's controlling
+// terminal, the way a terminal emulator starts a shell; the test is the user
+// at the keyboard and reads the screen.
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "child_process.h"
+
+class Terminal {
+public:
+    // How long each wait for the program may take before it counts as failed.
+    static constexpr std::chrono::seconds default_patience{10};
+
+    // With piped_input, standard input is a pipe holding those bytes instead
+    // of the terminal, which stays the program's output and controlling
+    // terminal.
+    explicit Terminal(const Command& command, std::optional<std::string> piped_input = std::nullopt,
+                      std::chrono::seconds patience = default_patience);
+    ~Terminal();
+
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Everything the program has drawn so far; its size marks a place.
+    const std::string& screen() const { return screen_; }
+    size_t mark() const { return screen_.size(); }
+
+    // Each wait reads the screen until its condition holds, and fails,
+    // saying what the screen shows, once the patience runs out or the
+    // program has ended without it.
+
+    // The screen holds the text, at or after the given place.
+    testing::AssertionResult shows(const std::string& text, size_t from = 0);
+    // The screen's text without control sequences and blanks holds the
+    // letters; for a program that draws with cursor moves.
+    testing::AssertionResult shows_letters(const std::string& letters);
+    // The program has switched the terminal to reading single keys.
+    testing::AssertionResult in_key_mode();
+    // The terminal is back in line mode (canonical input).
+    testing::AssertionResult in_line_mode();
+    // The program has ended; status() tells how.
+    testing::AssertionResult ended();
+    // The program is stopped (by SIGSTOP, say).
+    testing::AssertionResult stopped();
+
+    // Nothing is drawn for a while: what the screen shows stays as it is.
+    testing::AssertionResult stays_quiet(std::chrono::milliseconds how_long);
+
+    void type(const std::string& bytes);
+    void signal(int number);
+    bool running();
+    int status() const { return status_; }
+
+    // The terminal's settings as they were before the program started, and
+    // a check that they are so again.
+    const termios& settings_before() const { return before_; }
+    testing::AssertionResult settings_as_before() const;
+    // Sets the terminal as a shell would while the program is stopped.
+    void set_settings(const termios& settings);
+
+    // Takes the bytes typed that nobody has read, as a shell started next
+    // would get them. The terminal is in raw mode while they are taken (in
+    // line mode a half line cannot be read) and its settings are put back
+    // afterwards.
+    std::string take_unread_input();
+
+private:
+    testing::AssertionResult wait_until(const std::function<bool()>& done, const std::string& what);
+    void read_available(std::chrono::milliseconds wait);
+
+    std::chrono::seconds patience_;
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int status_ = -1;
+    termios before_ = {};
+    std::string screen_;
+};
+
+// Settings of a terminal, for failure messages.
+std::string describe_settings(const termios& settings);
+
+#endif
