@@ -22,11 +22,13 @@ if(NOT DICTIONARY_COMPILER_HAS_CP1251)
 endif()
 
 # Gives a program target the project's flags: Windows-1251 string literals, and
-# static linking where the program is linked statically. The Windows programs
-# always are, so that they need no DLL beyond Windows' own.
+# static linking where the program is linked statically (or where STATIC says
+# so). The Windows programs always are, so that they need no DLL beyond
+# Windows' own.
 function(dictionary_program_flags target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "" "")
     target_compile_options(${target} PRIVATE ${DICTIONARY_EXEC_CHARSET})
-    if(WIN32 OR DICTIONARY_STATIC)
+    if(WIN32 OR DICTIONARY_STATIC OR arg_STATIC)
         target_link_options(${target} PRIVATE -static)
     endif()
 endfunction()

@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing the 32-bit Windows program needs on Debian:
-# the i686 mingw-w64 cross compiler, Wine with its 32-bit part, and the ru_RU.UTF-8
-# locale (under it Wine's ANSI and OEM code pages are 1251 and 866).
+# the i686 mingw-w64 cross compiler, Wine with its 32-bit part, and the
+# ru_RU.UTF-8 locale (under it Wine's ANSI and OEM code pages are 1251 and 866).
+# It also generates the 8-bit Russian locales that the terminal tests run the
+# native program under: ru_RU.KOI8-R and ru_RU.IBM866.
 # Run as root. Safe to run again: it skips what is already there.
 set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
-
-have_locale() {
-    locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'
-}
 
 need=()
 command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-i686)
@@ -25,9 +23,13 @@ if [ "${#need[@]}" -gt 0 ]; then
     apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
-if ! have_locale; then
-    localedef -i ru_RU -c -f UTF-8 -A /usr/share/locale/locale.alias ru_RU.UTF-8
-fi
+# name as given to localedef, charmap, and the name locale -a lists
+for entry in ru_RU.UTF-8:UTF-8:ru_RU.utf8 ru_RU.KOI8-R:KOI8-R:ru_RU.koi8r ru_RU.IBM866:IBM866:ru_RU.ibm866; do
+    IFS=: read -r name charmap listed <<< "$entry"
+    if ! locale -a 2>/dev/null | grep -qix "$listed"; then
+        localedef -i ru_RU -c -f "$charmap" -A /usr/share/locale/locale.alias "$name"
+    fi
+done
 
 i686-w64-mingw32-g++ --version | head -n 1
 wine --version

@@ -4,6 +4,7 @@
 // The texts below are compiled into Windows-1251 bytes; every text goes to the
 // console through to_oem and the typed word comes back through from_oem.
 
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@ using std::cin;
 using std::cout;
 using std::map;
 using std::pair;
+using std::setw;
 using std::string;
 
 int main()
@@ -26,9 +28,13 @@ int main()
     dictionary.insert(pair<string, string>("программирование", "Процесс создания программы."));
     dictionary.insert(pair<string, string>("STL", "Standard Template Library"));
 
+    // The longest word read: far longer than any entry, so that a word cut
+    // there can never equal one, and as long as a terminal's line. What lies
+    // beyond it is never needed and is left unread.
+    constexpr std::streamsize longest_word = 4096;
     string word;
     cout << to_oem("Введите слово: ");
-    cin >> word;
+    cin >> setw(longest_word) >> word;
     word = from_oem(word);
 
     const auto entry = dictionary.find(word);

@@ -1,5 +1,8 @@
 // The built program through pipes: exact bytes in, exact bytes out, status 0.
-// The native program and the Windows program under Wine answer the same table.
+// The native program in both link modes and the Windows program under Wine
+// answer the same table. Every run starts in a session of its own, with no
+// controlling terminal and so no keyboard to wait for, and under a UTF-8
+// locale, which changes nothing on a pipe.
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,9 @@ const std::vector<PipeCase> pipe_cases = {
     {"empty_input", "", prompt + not_found},
     {"whitespace_only", " \t\r\n\v\f\n", prompt + not_found},
     {"word_of_four_megabytes", std::string(4 << 20, '\xA4') + "\n", prompt + not_found},
+    // Only the start of an over-long word is read; the rest is not taken for
+    // a word of its own.
+    {"long_word_then_dom", std::string(10000, 'a') + cp866(" дом\n"), prompt + not_found},
     {"bytes_outside_both_code_pages", "\xB0\xDB\xFE\n", prompt + not_found},
 };
 
@@ -99,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Native, PipeTest,
                          testing::Combine(testing::Values(Build::native),
                                           testing::ValuesIn(pipe_cases)),
                          case_name);
+INSTANTIATE_TEST_SUITE_P(Static, PipeTest,
+                         testing::Combine(testing::Values(Build::native_static),
+                                          testing::ValuesIn(pipe_cases)),
+                         case_name);
 INSTANTIATE_TEST_SUITE_P(Windows, PipeTest,
                          testing::Combine(testing::Values(Build::windows),
                                           testing::ValuesIn(pipe_cases)),
@@ -122,16 +132,53 @@ TEST_P(LostOutputTest, RunEndsWithStatusZero)
 
 std::string output_name(const testing::TestParamInfo<LostOutputTest::ParamType>& info)
 {
-    return testing::PrintToString(std::get<1>(info.param));
+    return testing::PrintToString(std::get<0>(info.param)) + "_" +
+           testing::PrintToString(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
-                         testing::Combine(testing::Values(Build::native),
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          output_name);
 INSTANTIATE_TEST_SUITE_P(Windows, LostOutputTest,
                          testing::Combine(testing::Values(Build::windows),
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          output_name);
+
+// An endless word costs no more memory than a short one: the program holds
+// its start only. Under a limit on its address space far below the input's
+// size it still answers and ends with status 0.
+class LongWordTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "AddressSanitizer's shadow memory makes peak memory and address space limits meaningless";
+#endif
+    }
+
+    static constexpr std::uint64_t gib = std::uint64_t(1) << 30;
+};
+
+TEST_F(LongWordTest, GibibyteWordTakesNoMoreMemoryThanAShortOne)
+{
+    const Command program = native_target().command;
+    const Outcome short_word = run(program, cp866("дом\n"));
+    const Outcome long_word = run(program, Input("a", gib));
+    EXPECT_TRUE(exited_with_zero(long_word.status));
+    EXPECT_EQ(hex(long_word.output), hex(prompt + not_found));
+    EXPECT_LT(long_word.peak_memory_kib, short_word.peak_memory_kib + 4096)
+        << "peak memory " << long_word.peak_memory_kib << " KiB against "
+        << short_word.peak_memory_kib << " KiB for \"дом\"";
+}
+
+TEST_F(LongWordTest, TwoGibibyteWordUnderAMemoryLimitIsAnsweredWithStatusZero)
+{
+    Command limited = native_target().command;
+    limited.argv.insert(limited.argv.begin(), {"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\""});
+    const Outcome outcome = run(limited, Input("a", 2 * gib));
+    EXPECT_TRUE(exited_with_zero(outcome.status));
+    EXPECT_EQ(hex(outcome.output), hex(prompt + not_found));
+}
 
 }  // namespace

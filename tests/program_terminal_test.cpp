@@ -1,85 +1,41 @@
-// The built program on a real pseudo-terminal, as a user at a terminal sees it:
-// the prompt, the echoed word, the answer on screen during the wait, one key
-// that is neither echoed nor left behind, and the terminal's settings the same
-// afterwards as before, whichever way the program ends.
+// The built program on a real pseudo-terminal, as a user at a UTF-8 terminal
+// sees it: the prompt, the echoed word, the answer on screen during the wait,
+// one key that is neither echoed nor left behind, and the terminal's settings
+// the same afterwards as before, whichever way the program ends.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "code_page_oracle.h"
+#include "steps.h"
 #include "terminal.h"
 
 namespace {
 
-const std::string prompt = cp866("Введите слово: ");
-const std::string answer = cp866("Определение: Место проживания.");
-
-// Answers "дом" at the prompt and checks the screen during the wait for a
-// key: the prompt, the echoed word and Enter, then the answer with the cursor
-// right after it.
-void answer_dom(Terminal& terminal)
-{
-    ASSERT_TRUE(terminal.shows(prompt));
-    terminal.type(cp866("дом") + "\r");
-    ASSERT_TRUE(terminal.shows(answer));
-    ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt + cp866("дом") + "\r\n" + answer));
-}
-
-// Types the key during the wait, its pieces 5 ms apart: the program ends
-// with status 0, the key is not echoed and none of its bytes is left for the
-// shell, and the terminal's settings are as before.
-void press_key(Terminal& terminal, const std::vector<std::string>& pieces)
-{
-    const std::string drawn = terminal.screen();
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        terminal.type(pieces[i]);
-    }
-    ASSERT_TRUE(terminal.ended());
-    EXPECT_TRUE(exited_with_zero(terminal.status()));
-    EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
-    EXPECT_TRUE(terminal.settings_as_before());
-    EXPECT_EQ(hex(terminal.take_unread_input()), "") << "bytes of the key were left behind";
-}
-
 TEST(TerminalTest, PromptShowsBeforeAnyInput)
 {
     Terminal terminal(native_target().command);
-    ASSERT_TRUE(terminal.shows(prompt));
+    ASSERT_TRUE(terminal.shows(prompt_text));
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt)) << "nothing but the prompt, no line break";
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text)) << "nothing but the prompt, no line break";
     EXPECT_TRUE(terminal.running());
 }
 
 TEST(TerminalTest, NotFoundMessageEndsTheLineBeforeTheWait)
 {
     Terminal terminal(native_target().command);
-    ASSERT_TRUE(terminal.shows(prompt));
+    ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("stl\r");
-    const std::string expected = prompt + "stl\r\n" + cp866("Такого слова в словаре нет.") + "\r\n";
+    const std::string expected = prompt_text + "stl\r\n" + not_found_text + "\r\n";
     ASSERT_TRUE(terminal.shows(expected));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_EQ(hex(terminal.screen()), hex(expected));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal, {" "}));
-}
-
-// Input from a pipe: the program answers on the terminal and ends without
-// waiting for a key there, and leaves its settings alone.
-TEST(TerminalTest, PipedInputNeverWaitsOnTheTerminal)
-{
-    Terminal terminal(native_target().command, cp866("дом\n"));
-    ASSERT_TRUE(terminal.ended());
-    EXPECT_TRUE(exited_with_zero(terminal.status()));
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt + answer));
-    EXPECT_TRUE(terminal.settings_as_before());
 }
 
 // Keys of one byte and of several: each is one press. Over a slow link the
@@ -114,38 +70,30 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                                          KeyCase{"cyrillic_in_cp866", {"\xA4"}}),
                          testing::PrintToStringParamName());
 
-// Ctrl+Z during the wait, from a shell with job control: the shell gets the
-// terminal back, and after fg the program waits for a single key as before,
-// without echo, and leaves the next command line to the shell.
-TEST(TerminalTest, WaitGoesOnAfterCtrlZAndFg)
+// Input from a pipe in a terminal: the answer shows on the terminal, and the
+// key comes from the keyboard, not from what is left in the pipe.
+TEST(TerminalTest, PipedInputAnswersThenWaitsForAKeyOnTheTerminal)
 {
-    Terminal terminal(Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=shell> "}});
-    const std::string shell_prompt = "shell> ";
-    ASSERT_TRUE(terminal.shows(shell_prompt));
-    terminal.type(std::string(DICTIONARY_PROGRAM) + "\r");
-    ASSERT_TRUE(terminal.shows(prompt));
-    terminal.type(cp866("дом") + "\r");
-    ASSERT_TRUE(terminal.shows(answer));
+    Terminal terminal(native_target().command, Streams{cp866("дом\nxyz"), false});
+    ASSERT_TRUE(terminal.shows(prompt_text + dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(terminal.running()) << "the rest of the pipe must not stand for the key";
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + dom_answer_text));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
 
-    size_t mark = terminal.mark();
-    terminal.type("\x1a");
-    ASSERT_TRUE(terminal.shows("Stopped", mark));
-    ASSERT_TRUE(terminal.shows(shell_prompt, mark));
-
-    mark = terminal.mark();
-    terminal.type("fg\r");
-    ASSERT_TRUE(terminal.shows(std::string(DICTIONARY_PROGRAM) + "\r\n", mark));
-    mark = terminal.mark();
-    ASSERT_TRUE(terminal.in_key_mode()) << "after fg the program must read a single key";
-
-    terminal.type("q");
-    ASSERT_TRUE(terminal.shows(shell_prompt, mark));
-    EXPECT_EQ(terminal.screen().find('q', mark), std::string::npos) << "the key must not be echoed";
-    terminal.type("echo status=$?\r");
-    EXPECT_TRUE(terminal.shows("status=0", mark));
-    terminal.type("exit\r");
-    EXPECT_TRUE(terminal.ended());
+// Output into a pipe from a terminal: the word is typed in UTF-8, the pipe
+// gets code page 866, and the key is read from the terminal.
+TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
+{
+    Terminal terminal(native_target().command, Streams{std::nullopt, true});
+    ASSERT_TRUE(terminal.in_line_mode());
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+    EXPECT_EQ(hex(terminal.piped_output()), hex(cp866(prompt_text + dom_answer_text)));
+    EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n")) << "only the echo of the typed word";
 }
 
 // Stopped in a way it cannot catch, its terminal set back meanwhile, then
@@ -160,13 +108,44 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
 
     terminal.signal(SIGCONT);
     ASSERT_TRUE(terminal.in_key_mode()) << "after SIGCONT the program must read a single key";
-    ASSERT_NO_FATAL_FAILURE(press_key(terminal, {"q"}));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+// A SIGCONT that comes once the terminal is back in line mode, while the
+// program is still on its way out, leaves the terminal so. The preloaded
+// library stops the program at that very moment.
+TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
+{
+    Command command = native_target().command;
+    command = with_variable(command, std::string("LD_PRELOAD=") + STOP_AFTER_RESTORE);
+    const char* asan_options = std::getenv("ASAN_OPTIONS");
+    command = with_variable(command, std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") +
+                                         ":verify_asan_link_order=0");
+    Terminal terminal(command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    terminal.type("q");
+    ASSERT_TRUE(terminal.stopped());
+    ASSERT_TRUE(terminal.settings_as_before()) << "the program stops once the terminal is back";
+
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_TRUE(terminal.settings_as_before());
 }
 
 // Ways out other than a key, at the prompt or during the wait: the terminal's
 // settings are as before, and the signal ends the program as it normally
 // would.
 enum class Stage { prompt, wait };
+
+void reach(Terminal& terminal, Stage stage)
+{
+    if (stage == Stage::prompt) {
+        ASSERT_TRUE(terminal.shows(prompt_text));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    }
+}
 
 struct Interruption {
     const char* name;
@@ -186,12 +165,7 @@ TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
 {
     const Interruption& way = GetParam();
     Terminal terminal(native_target().command);
-    if (way.stage == Stage::prompt) {
-        ASSERT_TRUE(terminal.shows(prompt));
-    } else {
-        ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
-    }
-
+    ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
     if (way.keys.empty()) {
         terminal.signal(way.signal);
     } else {
@@ -211,6 +185,47 @@ INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
                                          Interruption{"sigint", Stage::wait, SIGINT, ""}),
                          testing::PrintToStringParamName());
 
+// The terminal goes away (its window is closed) at the prompt or during the
+// wait. SIGHUP ends the program as it normally does; where it is ignored
+// (nohup), the run goes on without a terminal and ends with status 0.
+struct HangUp {
+    const char* name;
+    Stage stage;
+    bool sighup_ignored;
+};
+
+void PrintTo(const HangUp& hang_up, std::ostream* out)
+{
+    *out << hang_up.name;
+}
+
+class HangUpTest : public testing::TestWithParam<HangUp> {};
+
+TEST_P(HangUpTest, EndsTheRunWithoutHanging)
+{
+    const HangUp& c = GetParam();
+    Command command = native_target().command;
+    if (c.sighup_ignored) {
+        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", "trap '' HUP && exec \"$0\""});
+    }
+    Terminal terminal(command);
+    ASSERT_NO_FATAL_FAILURE(reach(terminal, c.stage));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ended());
+    if (c.sighup_ignored) {
+        EXPECT_TRUE(exited_with_zero(terminal.status()));
+    } else {
+        EXPECT_TRUE(killed_by(terminal.status(), SIGHUP));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
+                         testing::Values(HangUp{"at_the_prompt", Stage::prompt, false},
+                                         HangUp{"during_the_wait", Stage::wait, false},
+                                         HangUp{"at_the_prompt_under_nohup", Stage::prompt, true},
+                                         HangUp{"during_the_wait_under_nohup", Stage::wait, true}),
+                         testing::PrintToStringParamName());
+
 // The Windows program under Wine, in a terminal: the exchange, not the glyphs,
 // since Wine draws its C runtime's text on a terminal in its own way.
 TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
@@ -219,7 +234,7 @@ TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
     if (!windows.skip_reason.empty()) {
         GTEST_SKIP() << windows.skip_reason;
     }
-    Terminal terminal(windows.command, std::nullopt, std::chrono::seconds(60));
+    Terminal terminal(windows.command, {}, std::chrono::seconds(60));
     ASSERT_TRUE(terminal.shows(":"));
     // Wine reads the console's keys itself, Enter as a carriage return, once it
     // has taken the terminal out of line mode.

@@ -1,50 +1,91 @@
-// _getch: wait for one key press and return it without echo.
+// _getch: wait for one key press on the console and return it without echo.
 //
-// On a terminal the settings are switched to non-canonical input without echo
-// for the wait and put back exactly as they were on every way out: after the
-// key, and before the process ends on SIGINT (Ctrl+C), SIGQUIT, SIGTERM or
-// SIGHUP, which then end it as they normally do, or stops on Ctrl+Z; after
-// fg the wait goes on with the key settings again. A key that sends several bytes
-// (an arrow, a function key, a letter in a UTF-8 terminal) counts as one press
-// and leaves nothing behind. Signals still work during the wait, so Ctrl+C
-// interrupts the program as it would on the Windows console.
+// The console is the terminal the program runs in: standard input when that
+// is a terminal, otherwise the controlling terminal, so that with input from a
+// pipe the key still comes from the keyboard. With no terminal at all (cron,
+// a service, setsid) there is no keyboard: the wait ends at once with EOF, and
+// standard input is left unread.
 //
-// When standard input is no terminal (a pipe or a file), the next byte of
-// standard input is the key, and the end of input ends the wait at once.
+// For the wait the terminal is switched to non-canonical input without echo,
+// and put back exactly as it was on every way out: after the key, and before
+// the process ends on SIGINT (Ctrl+C), SIGQUIT, SIGTERM or SIGHUP, which then
+// end it as they normally do, or stops on Ctrl+Z. A key that sends several
+// bytes (an arrow, a function key, a letter in a UTF-8 terminal) counts as one
+// press and leaves nothing behind.
+//
+// Job control: the key settings are taken only while the process is in the
+// terminal's foreground process group. Continued in the background (bg, or the
+// SIGCONT that follows the shell's kill), it leaves the terminal alone: a read
+// then stops it for terminal input like any other program, and a signal that
+// ends it does so at once. Back in the foreground (fg), the wait goes on.
 
 #include "platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 namespace {
-
-constexpr int terminal = STDIN_FILENO;
 
 // The bytes of one key arrive together; once the first is read, the rest of
 // the same key follow within this many milliseconds.
 constexpr int rest_of_key_ms = 100;
 
+// Shared with the signal handlers, which run only while the wait is set up
+// (they are installed and removed with the caught signals blocked, after the
+// terminal and its two settings are known).
+volatile sig_atomic_t terminal = -1;
 struct termios saved_settings;  // the terminal as the wait found it
 struct termios key_settings;    // the terminal during the wait
+volatile sig_atomic_t in_key_mode = 0;
 
-void restore_terminal()
+// Each function from here to the handlers may run in a signal handler, and
+// calls only async-signal-safe functions.
+
+// Async-signal-safe. A terminal that is not the controlling one has no
+// foreground process group (tcgetpgrp fails) and counts as ours.
+bool in_foreground()
 {
-    tcsetattr(terminal, TCSANOW, &saved_settings);
+    const pid_t group = tcgetpgrp(terminal);
+    return group == -1 || group == getpgrp();
+}
+
+// Async-signal-safe. In the background the terminal is the shell's: changing
+// it would stop the process (SIGTTOU) and spoil the shell's settings.
+void take_terminal()
+{
+    if (in_foreground()) {
+        tcsetattr(terminal, TCSANOW, &key_settings);
+        in_key_mode = 1;
+    } else {
+        in_key_mode = 0;
+    }
+}
+
+// Async-signal-safe. TCSANOW, not TCSAFLUSH: what the user typed after the
+// key belongs to whoever reads the terminal next (the shell), and is kept.
+// Not in the foreground any more, the terminal has been taken over by a
+// shell, which set it as it wants it.
+void give_terminal_back()
+{
+    if (in_key_mode && in_foreground()) {
+        tcsetattr(terminal, TCSANOW, &saved_settings);
+    }
+    in_key_mode = 0;
 }
 
 void end_wait_on_signal(int number);
 void stop_wait(int number);
 void resume_wait(int number);
 
-// The signals caught during the wait. Those that end the process put the
-// terminal back first; Ctrl+Z puts it back before the process stops, and
-// taking the process up again (fg) brings back the settings for the key.
+// The signals caught during the wait. Those that end the process give the
+// terminal back first; Ctrl+Z gives it back before the process stops, and
+// being continued takes it again, in the foreground.
 struct Caught {
     int number;
     void (*handler)(int);
@@ -57,68 +98,72 @@ constexpr Caught caught[] = {
 constexpr int caught_count = sizeof caught / sizeof caught[0];
 
 struct sigaction saved_actions[caught_count];
-bool handled[caught_count];
+volatile sig_atomic_t handled[caught_count];
 
+sigset_t caught_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const Caught& signal : caught) {
+        sigaddset(&set, signal.number);
+    }
+    return set;
+}
+
+// Async-signal-safe.
 void restore_signals()
 {
     for (int i = 0; i < caught_count; ++i) {
         if (handled[i]) {
             sigaction(caught[i].number, &saved_actions[i], nullptr);
-            handled[i] = false;
+            handled[i] = 0;
         }
     }
 }
 
-struct sigaction action_for(const Caught& signal)
+// Async-signal-safe. Each handler holds back all the caught signals while it
+// runs, SIGCONT included: a handler never runs inside another, so the
+// terminal is always changed by one of them at a time. (Holding SIGCONT back
+// does not hold back the continuing, which the kernel does when SIGCONT is
+// sent; only its handler waits.) No SA_RESTART: the read for the key sees the
+// interruption and reads again in the settings the handler left.
+struct sigaction action_for(int index)
 {
     struct sigaction action = {};
-    action.sa_handler = signal.handler;
-    sigemptyset(&action.sa_mask);
-    // A signal that ends the process waits for a stop or a resume in
-    // progress, and the other way round.
-    for (const Caught& other : caught) {
-        if (other.number != SIGCONT) {
-            sigaddset(&action.sa_mask, other.number);
-        }
-    }
+    action.sa_handler = caught[index].handler;
+    action.sa_mask = caught_set();
     return action;
 }
 
-void catch_signals()
+int index_of(int number)
 {
-    for (int i = 0; i < caught_count; ++i) {
-        sigaction(caught[i].number, nullptr, &saved_actions[i]);
-        // A signal the caller chose to ignore stays ignored.
-        if (saved_actions[i].sa_handler == SIG_IGN) {
-            continue;
-        }
-        const struct sigaction action = action_for(caught[i]);
-        handled[i] = sigaction(caught[i].number, &action, nullptr) == 0;
+    int index = 0;
+    while (caught[index].number != number) {
+        ++index;
     }
+    return index;
 }
 
-// Puts the terminal back, then lets the signal do what it would have done:
-// it stays blocked while this handler runs and is delivered again on return.
+// Gives the terminal back, then lets the signal do what it would have done:
+// it stays blocked while this handler runs and is delivered again, with its
+// former action, on return.
 void end_wait_on_signal(int number)
 {
     const int saved_errno = errno;
-    restore_terminal();
+    give_terminal_back();
     restore_signals();
     raise(number);
     errno = saved_errno;
 }
 
 // Ctrl+Z: the shell gets its terminal back as it was, then the process stops
-// as it normally would. Once it is taken up again, it waits for a key as before.
+// as it normally would. Once it is continued, the wait goes on.
 void stop_wait(int number)
 {
     const int saved_errno = errno;
-    restore_terminal();
+    give_terminal_back();
 
-    int index = 0;
-    while (caught[index].number != number) {
-        ++index;
-    }
+    const int index = index_of(number);
     sigaction(number, &saved_actions[index], nullptr);
     sigset_t just_this;
     sigemptyset(&just_this);
@@ -127,19 +172,53 @@ void stop_wait(int number)
     raise(number);  // stops here until continued
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
 
-    const struct sigaction again = action_for(caught[index]);
+    const struct sigaction again = action_for(index);
     sigaction(number, &again, nullptr);
-    tcsetattr(terminal, TCSANOW, &key_settings);
+    take_terminal();
     errno = saved_errno;
 }
 
-// Continued after a stop the program did not see coming (SIGSTOP), with the
-// terminal perhaps set by the shell meanwhile: back to reading one key.
+// Continued: after Ctrl+Z (stop_wait has taken the terminal already), or
+// after a stop the program did not see coming (SIGSTOP), with the terminal
+// perhaps set by the shell meanwhile.
 void resume_wait(int)
 {
     const int saved_errno = errno;
-    tcsetattr(terminal, TCSANOW, &key_settings);
+    take_terminal();
     errno = saved_errno;
+}
+
+// Sets up the wait with the caught signals blocked: a signal that comes
+// meanwhile is handled once the wait is fully set up.
+void begin_wait()
+{
+    const sigset_t set = caught_set();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &set, &before);
+    for (int i = 0; i < caught_count; ++i) {
+        sigaction(caught[i].number, nullptr, &saved_actions[i]);
+        // A signal the caller chose to ignore stays ignored.
+        if (saved_actions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
+        const struct sigaction action = action_for(i);
+        handled[i] = sigaction(caught[i].number, &action, nullptr) == 0;
+    }
+    take_terminal();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Takes the wait down with the caught signals blocked: a signal that comes
+// meanwhile is delivered afterwards, with the terminal as it was and the
+// signal's former action.
+void end_wait()
+{
+    const sigset_t set = caught_set();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &set, &before);
+    give_terminal_back();
+    restore_signals();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Reads what is there, waiting for at least one byte; -1 on the end of input
@@ -177,11 +256,11 @@ int read_key()
     return key;
 }
 
-int wait_for_key_on_terminal()
+int wait_for_key()
 {
     struct termios settings;
     if (tcgetattr(terminal, &settings) != 0) {
-        return read_key();
+        return EOF;  // not a terminal after all, or one that is gone
     }
     saved_settings = settings;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
@@ -189,13 +268,9 @@ int wait_for_key_on_terminal()
     settings.c_cc[VTIME] = 0;
     key_settings = settings;
 
-    catch_signals();
-    tcsetattr(terminal, TCSANOW, &key_settings);
-
+    begin_wait();
     const int key = read_key();
-
-    restore_terminal();
-    restore_signals();
+    end_wait();
     return key;
 }
 
@@ -204,8 +279,16 @@ int wait_for_key_on_terminal()
 extern "C" int _getch(void)
 {
     std::fflush(stdout);
-    if (isatty(terminal)) {
-        return wait_for_key_on_terminal();
+    if (isatty(STDIN_FILENO)) {
+        terminal = STDIN_FILENO;
+        return wait_for_key();
     }
-    return std::getchar();
+    terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0) {
+        return EOF;  // no controlling terminal: no keyboard to wait for
+    }
+    const int key = wait_for_key();
+    close(terminal);
+    terminal = -1;
+    return key;
 }

@@ -17,6 +17,17 @@
 
 extern char** environ;
 
+namespace {
+
+// Whether two variables ("NAME=value") have the same name.
+bool same_name(const std::string& a, const std::string& b)
+{
+    const size_t length = a.find('=');
+    return length != std::string::npos && b.compare(0, length + 1, a, 0, length + 1) == 0;
+}
+
+}  // namespace
+
 PreparedCommand::PreparedCommand(const Command& command)
 {
     strings_ = command.argv;
@@ -24,10 +35,9 @@ PreparedCommand::PreparedCommand(const Command& command)
     strings_.insert(strings_.end(), command.environment.begin(), command.environment.end());
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        const std::string name = variable.substr(0, variable.find('='));
-        const bool replaced = std::any_of(
-            command.environment.begin(), command.environment.end(),
-            [&](const std::string& own) { return own.compare(0, name.size() + 1, name + "=") == 0; });
+        const bool replaced =
+            std::any_of(command.environment.begin(), command.environment.end(),
+                        [&](const std::string& own) { return same_name(variable, own); });
         if (!replaced) {
             strings_.push_back(variable);
         }
@@ -39,16 +49,19 @@ PreparedCommand::PreparedCommand(const Command& command)
     envp_.push_back(nullptr);
 }
 
-Target native_target()
+Command with_variable(Command command, const std::string& variable)
 {
-    return Target{"native", Command{{DICTIONARY_PROGRAM}, {}}, "", "\n"};
+    auto& environment = command.environment;
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& own) { return same_name(variable, own); }),
+                      environment.end());
+    environment.push_back(variable);
+    return command;
 }
 
-Command wine_command(const std::string& program)
+Target native_target()
 {
-    return Command{{WINE, program},
-                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
-                    "LC_ALL=ru_RU.UTF-8"}};
+    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n"};
 }
 
 Target windows_target()
@@ -62,12 +75,38 @@ Target windows_target()
 
 Target target(Build build)
 {
-    return build == Build::native ? native_target() : windows_target();
+    switch (build) {
+    case Build::native:
+        return native_target();
+    case Build::native_static:
+        return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
+                      STATIC_SKIP_REASON, "\n"};
+    case Build::windows:
+        break;
+    }
+    return windows_target();
+}
+
+Command wine_command(const std::string& program)
+{
+    return Command{{WINE, program},
+                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
+                    "LC_ALL=ru_RU.UTF-8"}};
 }
 
 void PrintTo(Build build, std::ostream* out)
 {
-    *out << (build == Build::native ? "native" : "windows");
+    switch (build) {
+    case Build::native:
+        *out << "native";
+        break;
+    case Build::native_static:
+        *out << "static";
+        break;
+    case Build::windows:
+        *out << "windows";
+        break;
+    }
 }
 
 void PrintTo(Output output, std::ostream* out)

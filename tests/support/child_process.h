@@ -41,16 +41,23 @@ struct Target {
     std::string line_break;   // what a written "\n" becomes on the way out
 };
 
-enum class Build { native, windows };
+// The program linked dynamically, linked statically, and the Windows program.
+enum class Build { native, native_static, windows };
 
-Target target(Build build);  // the Windows build runs under Wine
+// The native builds run under the locale C.UTF-8, as in a usual terminal;
+// the Windows build runs under Wine.
+Target target(Build build);
 Target native_target();
 Target windows_target();
 
 // A Windows program run under Wine in the tests' Wine prefix.
 Command wine_command(const std::string& program);
 
-// For test names: "native", "windows".
+// The command with the variable ("NAME=value") set, in place of any former
+// value.
+Command with_variable(Command command, const std::string& variable);
+
+// For test names: "native", "static", "windows".
 void PrintTo(Build build, std::ostream* out);
 
 // What standard output of the child is.

@@ -28,25 +28,25 @@ std::optional<std::string> iconv_convert(std::string_view text, const char* from
     return output;
 }
 
-std::string encode(std::string_view utf8, const char* code_page)
+}  // namespace
+
+std::string convert(std::string_view text, const char* from, const char* to)
 {
-    auto result = iconv_convert(utf8, "UTF-8", code_page);
+    auto result = iconv_convert(text, from, to);
     if (!result) {
-        throw std::runtime_error("text not representable in " + std::string(code_page));
+        throw std::runtime_error("text not representable in " + std::string(to));
     }
     return *result;
 }
 
-}  // namespace
-
 std::string cp866(std::string_view utf8)
 {
-    return encode(utf8, "CP866");
+    return convert(utf8, "UTF-8", "CP866");
 }
 
 std::string cp1251(std::string_view utf8)
 {
-    return encode(utf8, "CP1251");
+    return convert(utf8, "UTF-8", "CP1251");
 }
 
 std::optional<unsigned char> convert_byte(unsigned char byte, const char* from, const char* to)

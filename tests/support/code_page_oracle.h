@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The text from one charset to another, as iconv names them ("UTF-8",
+// "KOI8-R", "CP866"); throws if the text has a character the other lacks.
+std::string convert(std::string_view text, const char* from, const char* to);
+
 // The UTF-8 text in code page 866 (what the console shows and sends).
 std::string cp866(std::string_view utf8);
 

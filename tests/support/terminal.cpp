@@ -79,18 +79,21 @@ std::string describe_settings(const termios& t)
     return text;
 }
 
-Terminal::Terminal(const Command& command, std::optional<std::string> piped_input,
-                   std::chrono::seconds patience)
+Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds patience)
     : patience_(patience)
 {
     int input[2] = {-1, -1};
-    if (piped_input) {
+    if (streams.piped_input) {
+        const std::string& bytes = *streams.piped_input;
         if (pipe2(input, O_CLOEXEC) != 0 ||
-            write(input[1], piped_input->data(), piped_input->size()) !=
-                static_cast<ssize_t>(piped_input->size())) {
+            write(input[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             throw std::runtime_error("cannot fill the input pipe");
         }
         close(input[1]);
+    }
+    int output[2] = {-1, -1};
+    if (streams.piped_output && pipe2(output, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe for the output");
     }
     winsize size = {};
     size.ws_row = 24;
@@ -111,15 +114,23 @@ Terminal::Terminal(const Command& command, std::optional<std::string> piped_inpu
         if (login_tty(slave_) != 0) {
             _exit(126);
         }
-        if (piped_input) {
+        if (input[0] >= 0) {
             dup2(input[0], STDIN_FILENO);
+        }
+        if (output[1] >= 0) {
+            dup2(output[1], STDOUT_FILENO);
         }
         execve(prepared.argv()[0], prepared.argv(), prepared.envp());
         _exit(127);
     }
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    if (piped_input) {
+    if (input[0] >= 0) {
         close(input[0]);
+    }
+    if (output[1] >= 0) {
+        close(output[1]);
+        output_pipe_ = output[0];
+        fcntl(output_pipe_, F_SETFL, O_NONBLOCK);
     }
 }
 
@@ -131,6 +142,7 @@ Terminal::~Terminal()
     }
     close(slave_);
     close(master_);
+    close(output_pipe_);
 }
 
 testing::AssertionResult Terminal::shows(const std::string& text, size_t from)
@@ -190,6 +202,12 @@ void Terminal::type(const std::string& bytes)
     if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("cannot type on the terminal");
     }
+}
+
+void Terminal::hang_up()
+{
+    close(master_);
+    master_ = -1;
 }
 
 void Terminal::signal(int number)
@@ -266,19 +284,30 @@ testing::AssertionResult Terminal::wait_until(const std::function<bool()>& done,
 
 void Terminal::read_available(std::chrono::milliseconds wait)
 {
-    pollfd input = {master_, POLLIN, 0};
     const auto deadline = Clock::now() + wait;
     for (;;) {
+        pollfd fds[2] = {{master_, POLLIN, 0}, {output_pipe_, POLLIN, 0}};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const int ready = poll(&input, 1, static_cast<int>(std::max<long>(0, left.count())));
-        if (ready <= 0 || (input.revents & POLLIN) == 0) {
+        if (poll(fds, 2, static_cast<int>(std::max<long>(0, left.count()))) <= 0) {
             return;
         }
-        char buffer[4096];
-        const ssize_t count = read(master_, buffer, sizeof buffer);
-        if (count <= 0) {
+        bool got = false;
+        std::string* const into[2] = {&screen_, &output_};
+        for (int i = 0; i < 2; ++i) {
+            if ((fds[i].revents & (POLLIN | POLLHUP)) != 0) {
+                char buffer[4096];
+                const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
+                if (count > 0) {
+                    into[i]->append(buffer, static_cast<size_t>(count));
+                    got = true;
+                } else if (i == 1 && count == 0) {
+                    close(output_pipe_);  // the program has closed its output
+                    output_pipe_ = -1;
+                }
+            }
+        }
+        if (!got) {
             return;
         }
-        screen_.append(buffer, static_cast<size_t>(count));
     }
 }

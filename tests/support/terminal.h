@@ -16,15 +16,21 @@
 
 #include "child_process.h"
 
+// The program's standard input and output are the terminal unless they are
+// pipes: an input pipe holds the bytes given and then ends, an output pipe is
+// read by the test (Terminal::piped_output()). The terminal stays the
+// program's controlling terminal either way.
+struct Streams {
+    std::optional<std::string> piped_input;
+    bool piped_output = false;
+};
+
 class Terminal {
 public:
     // How long each wait for the program may take before it counts as failed.
     static constexpr std::chrono::seconds default_patience{10};
 
-    // With piped_input, standard input is a pipe holding those bytes instead
-    // of the terminal, which stays the program's output and controlling
-    // terminal.
-    explicit Terminal(const Command& command, std::optional<std::string> piped_input = std::nullopt,
+    explicit Terminal(const Command& command, Streams streams = {},
                       std::chrono::seconds patience = default_patience);
     ~Terminal();
 
@@ -56,7 +62,12 @@ public:
     // Nothing is drawn for a while: what the screen shows stays as it is.
     testing::AssertionResult stays_quiet(std::chrono::milliseconds how_long);
 
+    // What the program wrote to its output pipe so far.
+    const std::string& piped_output() const { return output_; }
+
     void type(const std::string& bytes);
+    // The terminal goes away, as when its window is closed.
+    void hang_up();
     void signal(int number);
     bool running();
     int status() const { return status_; }
@@ -80,6 +91,8 @@ private:
 
     std::chrono::seconds patience_;
     int master_ = -1;
+    int output_pipe_ = -1;
+    std::string output_;
     int slave_ = -1;
     pid_t child_ = -1;
     bool ended_ = false;

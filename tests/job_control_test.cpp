@@ -1,0 +1,170 @@
+// The wait for a key under a real interactive shell with job control: Ctrl+Z,
+// then fg, bg or kill, the way a user at a terminal does it. Afterwards the
+// shell's terminal settings are what they were before the program ran.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "steps.h"
+#include "terminal.h"
+
+namespace {
+
+const std::string shell_prompt = "shell> ";
+
+// What a command printed, without the control sequences that a shell's line
+// editor writes around it (bracketed paste on and off) and without carriage
+// returns.
+std::string plain(const std::string& text)
+{
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7E)) {
+                ++i;
+            }
+        } else if (text[i] != '\r') {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+struct Shell {
+    const char* name;
+    Command command;
+    std::string kill_job;  // the command line that ends job 1 as a user would
+};
+
+void PrintTo(const Shell& shell, std::ostream* out)
+{
+    *out << shell.name;
+}
+
+// dash does not continue a stopped job it sends SIGTERM to, so its user
+// continues it; bash's kill does that itself.
+const Shell bash{"bash",
+                 Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=" + shell_prompt}},
+                 "kill %1"};
+const Shell dash{"dash", Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
+                 "kill %1; kill -CONT %1"};
+
+enum class Ending { fg, kill, bg_then_fg };
+
+void PrintTo(Ending ending, std::ostream* out)
+{
+    *out << (ending == Ending::fg ? "fg" : ending == Ending::kill ? "kill" : "bg_then_fg");
+}
+
+class JobControlTest : public testing::TestWithParam<std::tuple<Shell, Ending>> {
+protected:
+    void SetUp() override
+    {
+        terminal_.emplace(with_variable(std::get<0>(GetParam()).command, "LC_ALL=C.UTF-8"));
+        ASSERT_TRUE(terminal_->shows(shell_prompt));
+        ASSERT_NO_FATAL_FAILURE(shell_settings(shell_settings_before_));
+    }
+
+    Terminal& terminal() { return *terminal_; }
+
+    // Runs a command line in the shell and gives what it printed.
+    void run_in_shell(const std::string& line, std::string& printed)
+    {
+        const size_t mark = terminal_->mark();
+        terminal_->type(line + "\r");
+        const std::string echoed = line + "\r\n";
+        ASSERT_TRUE(terminal_->shows(echoed, mark));
+        const size_t start = terminal_->screen().find(echoed, mark) + echoed.size();
+        ASSERT_TRUE(terminal_->shows(shell_prompt, start));
+        printed = plain(terminal_->screen().substr(start, terminal_->screen().find(shell_prompt, start) - start));
+    }
+
+    // The settings a program run from the shell now finds (stty -g).
+    void shell_settings(std::string& settings) { ASSERT_NO_FATAL_FAILURE(run_in_shell("stty -g", settings)); }
+
+    void expect_settings_as_before()
+    {
+        std::string now;
+        ASSERT_NO_FATAL_FAILURE(shell_settings(now));
+        EXPECT_EQ(now, shell_settings_before_) << "the shell's terminal settings changed";
+    }
+
+    // Brings the program, run from the shell, to the wait for a key, then
+    // stops it with Ctrl+Z.
+    void stop_during_the_wait()
+    {
+        terminal_->type(std::string(DICTIONARY_PROGRAM) + "\r");
+        ASSERT_TRUE(terminal_->shows(prompt_text));
+        terminal_->type("дом\r");
+        ASSERT_TRUE(terminal_->shows(dom_answer_text));
+        ASSERT_TRUE(terminal_->in_key_mode());
+        const size_t mark = terminal_->mark();
+        terminal_->type("\x1a");
+        ASSERT_TRUE(terminal_->shows("Stopped", mark));
+        ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
+    }
+
+    // fg, then one key: the program waits for a single key as before, without
+    // echo, and ends with status 0.
+    void bring_back_and_press_a_key()
+    {
+        size_t mark = terminal_->mark();
+        terminal_->type("fg\r");
+        ASSERT_TRUE(terminal_->shows(std::string(DICTIONARY_PROGRAM) + "\r\n", mark));
+        ASSERT_TRUE(terminal_->in_key_mode()) << "after fg the program must read a single key";
+        mark = terminal_->mark();
+        terminal_->type("q");
+        ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
+        EXPECT_EQ(terminal_->screen().find('q', mark), std::string::npos) << "the key must not be echoed";
+        std::string status;
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("echo status=$?", status));
+        EXPECT_EQ(status, "status=0\n");
+    }
+
+private:
+    std::optional<Terminal> terminal_;
+    std::string shell_settings_before_;
+};
+
+TEST_P(JobControlTest, WaitEndsAsTheShellSays)
+{
+    const auto& [shell, ending] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(stop_during_the_wait());
+    std::string printed;
+    switch (ending) {
+    case Ending::fg:
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
+    case Ending::kill:
+        // The job ends at once, whatever it was doing when it was stopped.
+        ASSERT_NO_FATAL_FAILURE(run_in_shell(shell.kill_job + "; sleep 0.5; jobs -l", printed));
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
+        EXPECT_EQ(printed, "") << "the job must be gone";
+        break;
+    case Ending::bg_then_fg:
+        // In the background the program waits for its turn at the terminal
+        // like any other program that reads it.
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("bg; sleep 0.5; jobs -l", printed));
+        EXPECT_NE(printed.find("Stopped (tty input)"), std::string::npos) << printed;
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+    terminal().type("exit\r");
+    EXPECT_TRUE(terminal().ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
+                         testing::Combine(testing::Values(bash, dash),
+                                          testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg)),
+                         [](const testing::TestParamInfo<JobControlTest::ParamType>& info) {
+                             return testing::PrintToString(std::get<0>(info.param)) + "_" +
+                                    testing::PrintToString(std::get<1>(info.param));
+                         });
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "steps.h"
+
+#include <chrono>
+#include <thread>
+
+#include "code_page_oracle.h"
+
+const std::string prompt_text = "Введите слово: ";
+const std::string dom_answer_text = "Определение: Место проживания.";
+const std::string not_found_text = "Такого слова в словаре нет.";
+
+void answer_dom(Terminal& terminal)
+{
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
+}
+
+void press_key(Terminal& terminal, const std::vector<std::string>& pieces)
+{
+    const std::string drawn = terminal.screen();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        terminal.type(pieces[i]);
+    }
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
+    EXPECT_TRUE(terminal.settings_as_before());
+    EXPECT_EQ(hex(terminal.take_unread_input()), "") << "bytes of the key were left behind";
+}
