@@ -2,8 +2,11 @@
 # What one run costs: the dictionary against a bare iostream program that only
 # prompts, reads one word and writes it back, both built alike, dynamically
 # (preset default) and statically (preset static). Input: "дом" in code page
-# 866 through a pipe. Instructions by callgrind (exact from run to run), peak
-# resident memory by GNU time (least of five runs), and the installed size.
+# 866 through a pipe, with no controlling terminal (a session of its own), as
+# a script run from cron has it. Instructions by callgrind (exact from run to
+# run), peak resident memory by GNU time (least of five runs), and the
+# installed size. For information, the instructions of one run on a UTF-8
+# terminal as well: "дом" typed, the answer shown in UTF-8, one key.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,17 +20,29 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '\xa4\xae\xac\n' > "$work/input"   # "дом" and Enter, code page 866
+printf '\xd0\xb4\xd0\xbe\xd0\xbc\rq' > "$work/typed"   # "дом", Enter and a key, UTF-8
+
+collected() {
+    sed -n 's/^==[0-9]*== Collected : //p' "$work/callgrind.log"
+}
 
 instructions() {
-    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$1" \
-        < "$work/input" > /dev/null 2> "$work/callgrind.log"
-    sed -n 's/^==[0-9]*== Collected : //p' "$work/callgrind.log"
+    setsid -w valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+        --log-file="$work/callgrind.log" "$1" < "$work/input" > /dev/null
+    collected
+}
+
+# The same program on a pseudo-terminal (script(1)) under a UTF-8 locale.
+terminal_instructions() {
+    LC_ALL=C.UTF-8 script -qec "valgrind --tool=callgrind --callgrind-out-file='$work/callgrind.out' \
+        --log-file='$work/callgrind.log' '$1'" /dev/null < "$work/typed" > /dev/null
+    collected
 }
 
 peak_kib() {
     local least=
     for _ in 1 2 3 4 5; do
-        /usr/bin/time -f '%M' -o "$work/time" "$1" < "$work/input" > /dev/null
+        setsid -w /usr/bin/time -f '%M' -o "$work/time" "$1" < "$work/input" > /dev/null
         local kib
         kib=$(cat "$work/time")
         if [ -z "$least" ] || [ "$kib" -lt "$least" ]; then least=$kib; fi
@@ -43,11 +58,11 @@ echo "machine: $(uname -m), $(nproc) cores, $(sed -n 's/^model name\s*: //p' /pr
 echo "compiler: $(g++ --version | head -n 1); date: $(date -u +%Y-%m-%d)"
 echo
 
-printf '%-8s %14s %14s %7s %10s %10s %7s %14s\n' \
-    build dictionary bare ratio "dict KiB" "bare KiB" ratio "installed B"
+printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s\n' \
+    build dictionary bare ratio "dict KiB" "bare KiB" ratio "installed B" "on terminal"
 for preset in default static; do
     cmake --preset "$preset" > /dev/null
-    cmake --build --preset "$preset" --target dictionary bare_reference > /dev/null
+    cmake --build --preset "$preset" --target dictionary bare_reference compressed_docs > /dev/null
     dir=build
     [ "$preset" = static ] && dir=build-static
     cmake --install "$dir" --prefix "$work/$preset" --strip > /dev/null
@@ -62,16 +77,18 @@ for preset in default static; do
     bare="$work/run-$preset/bare_reference"
 
     dict_ir=$(instructions "$dict")
+    terminal_ir=$(terminal_instructions "$dict")
     bare_ir=$(instructions "$bare")
     dict_kib=$(peak_kib "$dict")
     bare_kib=$(peak_kib "$bare")
     size=$(stat -c %s "$work/$preset/bin/dictionary")
     label=dynamic
     [ "$preset" = static ] && label=static
-    printf '%-8s %14s %14s %7s %10s %10s %7s %14s\n' "$label" \
+    printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s\n' "$label" \
         "$dict_ir" "$bare_ir" "$(ratio "$dict_ir" "$bare_ir")" \
-        "$dict_kib" "$bare_kib" "$(ratio "$dict_kib" "$bare_kib")" "$size"
+        "$dict_kib" "$bare_kib" "$(ratio "$dict_kib" "$bare_kib")" "$size" "$terminal_ir"
 done
 echo
 echo "instructions: callgrind, one run each; KiB: peak resident, least of five runs;"
-echo "installed B: bin/dictionary after cmake --install --strip"
+echo "installed B: bin/dictionary after cmake --install --strip;"
+echo "on terminal: instructions of the dictionary typed at on a UTF-8 terminal (no target)"

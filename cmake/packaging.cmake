@@ -1,0 +1,42 @@
+# Release packages, made by CPack: a Debian package of the native program
+# (cmake --workflow --preset package) and a zip of the Windows program
+# (cmake --workflow --preset package-windows).
+
+set(CPACK_PACKAGE_NAME dictionary)
+set(CPACK_PACKAGE_VENDOR "The dictionary authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "four-word Russian dictionary for the console")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+# Directories as Debian and Windows expect them, whatever the umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(WIN32)
+    # dictionary-<version>-win32.zip: the program, a README and the licence,
+    # both with the CR LF line ends of Windows.
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
+else()
+    # dictionary_<version>_<arch>.deb, installing under /usr, with its
+    # dependencies read off the program by dpkg-shlibdeps.
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_SECTION text)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Dictionary developers <dictionary@example.org>")
+    string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+        "dictionary asks for one Russian word, prints its definition or says that\n"
+        "it does not know the word, waits for one key press and exits. It knows\n"
+        "four words. Its texts are held as Windows-1251 and spoken to the console\n"
+        "in code page 866, as on a Russian Windows system; in a terminal they are\n"
+        "shown and typed in the charset of the user's locale.")
+endif()
+
+include(CPack)
