@@ -19,7 +19,8 @@ TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
     if (!windows.skip_reason.empty()) {
         GTEST_SKIP() << windows.skip_reason;
     }
-    const Outcome dump = run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string());
+    const Outcome dump =
+        run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds);
     ASSERT_TRUE(exited_with_zero(dump.status));
 
     std::istringstream lines(dump.output);

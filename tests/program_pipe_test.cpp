@@ -90,7 +90,7 @@ protected:
 TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
 {
     const PipeCase& c = std::get<1>(GetParam());
-    const Outcome outcome = run(target_.command, c.input);
+    const Outcome outcome = run(target_.command, c.input, Output::pipe, target_.timeout_seconds);
     EXPECT_TRUE(exited_with_zero(outcome.status));
     const std::string expected = with_line_breaks(c.expected, target_.line_break);
     EXPECT_EQ(hex(outcome.output), hex(expected));
@@ -125,7 +125,8 @@ TEST_P(LostOutputTest, RunEndsWithStatusZero)
         GTEST_SKIP() << program.skip_reason;
     }
     for (const char* word : {"дом\n", "нет\n"}) {
-        const Outcome outcome = run(program.command, cp866(word), std::get<1>(GetParam()));
+        const Outcome outcome =
+            run(program.command, cp866(word), std::get<1>(GetParam()), program.timeout_seconds);
         EXPECT_TRUE(exited_with_zero(outcome.status)) << "for " << hex(word);
     }
 }

@@ -234,7 +234,7 @@ TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
     if (!windows.skip_reason.empty()) {
         GTEST_SKIP() << windows.skip_reason;
     }
-    Terminal terminal(windows.command, {}, std::chrono::seconds(60));
+    Terminal terminal(windows.command, {}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.shows(":"));
     // Wine reads the console's keys itself, Enter as a carriage return, once it
     // has taken the terminal out of line mode.

@@ -61,12 +61,13 @@ Command with_variable(Command command, const std::string& variable)
 
 Target native_target()
 {
-    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n"};
+    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5};
 }
 
 Target windows_target()
 {
-    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n"};
+    // Wine takes a second or more to start, more on a loaded machine.
+    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n", 60};
     if (target.skip_reason.empty() && access(WINDOWS_PROGRAM, R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " WINDOWS_PROGRAM;
     }
@@ -80,7 +81,7 @@ Target target(Build build)
         return native_target();
     case Build::native_static:
         return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      STATIC_SKIP_REASON, "\n"};
+                      STATIC_SKIP_REASON, "\n", 5};
     case Build::windows:
         break;
     }

@@ -39,6 +39,7 @@ struct Target {
     Command command;
     std::string skip_reason;  // empty when the target can run here
     std::string line_break;   // what a written "\n" becomes on the way out
+    int timeout_seconds;      // how long a run may take before it counts as hung
 };
 
 // The program linked dynamically, linked statically, and the Windows program.
@@ -89,9 +90,11 @@ struct Outcome {
 // output; standard error stays the test's. The child starts in a session of
 // its own, so it has no controlling terminal, with default signal handling
 // and an empty signal mask, as a script started from cron would. A child
-// still running after timeout_seconds is killed, and run() throws.
+// still running after timeout_seconds is killed, and run() throws. A native
+// run takes milliseconds; the default leaves room for a loaded machine and
+// the sanitizers, and lets a program that hangs fail its test soon.
 Outcome run(const Command& command, const Input& input, Output output = Output::pipe,
-            int timeout_seconds = 60);
+            int timeout_seconds = 5);
 
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);

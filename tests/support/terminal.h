@@ -28,7 +28,9 @@ struct Streams {
 class Terminal {
 public:
     // How long each wait for the program may take before it counts as failed.
-    static constexpr std::chrono::seconds default_patience{10};
+    // A native program answers in milliseconds; this leaves room for a
+    // loaded machine and the sanitizers, and lets a broken program fail soon.
+    static constexpr std::chrono::seconds default_patience{5};
 
     explicit Terminal(const Command& command, Streams streams = {},
                       std::chrono::seconds patience = default_patience);
