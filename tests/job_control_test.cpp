@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +19,15 @@ namespace {
 
 const std::string shell_prompt = "shell> ";
 
-// What a command printed, without the control sequences that a shell's line
-// editor writes around it (bracketed paste on and off) and without carriage
-// returns.
-std::string plain(const std::string& text)
+// The state of a process as /proc tells it: 'R', 'S', 'T' (stopped), 'Z' (ended,
+// not yet collected by its shell), or '\0' once it is gone.
+char process_state(pid_t pid)
 {
-    std::string result;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
-            i += 2;
-            while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7E)) {
-                ++i;
-            }
-        } else if (text[i] != '\r') {
-            result += text[i];
-        }
-    }
-    return result;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t name_end = text.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
 }
 
 struct Shell {
@@ -81,7 +76,9 @@ protected:
         ASSERT_TRUE(terminal_->shows(echoed, mark));
         const size_t start = terminal_->screen().find(echoed, mark) + echoed.size();
         ASSERT_TRUE(terminal_->shows(shell_prompt, start));
-        printed = plain(terminal_->screen().substr(start, terminal_->screen().find(shell_prompt, start) - start));
+        // Without what the shell's line editor writes around it (bracketed
+        // paste on and off).
+        printed = without_control_sequences(terminal_->screen().substr(start, terminal_->screen().find(shell_prompt, start) - start));
     }
 
     // The settings a program run from the shell now finds (stty -g).
@@ -107,6 +104,14 @@ protected:
         terminal_->type("\x1a");
         ASSERT_TRUE(terminal_->shows("Stopped", mark));
         ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
+    }
+
+    // The process of job 1.
+    void job_process(pid_t& pid)
+    {
+        std::string printed;
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -p", printed));
+        pid = static_cast<pid_t>(std::stol(printed));
     }
 
     // fg, then one key: the program waits for a single key as before, without
@@ -135,6 +140,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 {
     const auto& [shell, ending] = GetParam();
     ASSERT_NO_FATAL_FAILURE(stop_during_the_wait());
+    pid_t pid = 0;
+    ASSERT_NO_FATAL_FAILURE(job_process(pid));
     std::string printed;
     switch (ending) {
     case Ending::fg:
@@ -142,14 +149,25 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         break;
     case Ending::kill:
         // The job ends at once, whatever it was doing when it was stopped.
-        ASSERT_NO_FATAL_FAILURE(run_in_shell(shell.kill_job + "; sleep 0.5; jobs -l", printed));
+        ASSERT_NO_FATAL_FAILURE(run_in_shell(shell.kill_job, printed));
+        ASSERT_TRUE(terminal().wait_for(
+            [&] {
+                const char state = process_state(pid);
+                return state == '\0' || state == 'Z';
+            },
+            "the killed job to end"))
+            << "its state is " << process_state(pid);
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));  // the shell's notice
         ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
         EXPECT_EQ(printed, "") << "the job must be gone";
         break;
     case Ending::bg_then_fg:
         // In the background the program waits for its turn at the terminal
         // like any other program that reads it.
-        ASSERT_NO_FATAL_FAILURE(run_in_shell("bg; sleep 0.5; jobs -l", printed));
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("bg", printed));
+        ASSERT_TRUE(terminal().wait_for([&] { return process_state(pid) == 'T'; },
+                                        "the job to stop in the background"));
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
         EXPECT_NE(printed.find("Stopped (tty input)"), std::string::npos) << printed;
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
         break;

@@ -235,10 +235,12 @@ TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
         GTEST_SKIP() << windows.skip_reason;
     }
     Terminal terminal(windows.command, {}, std::chrono::seconds(windows.timeout_seconds));
-    ASSERT_TRUE(terminal.shows(":"));
     // Wine reads the console's keys itself, Enter as a carriage return, once it
-    // has taken the terminal out of line mode.
+    // has taken the terminal out of line mode. Once it has, it is as quick as
+    // a native program.
     ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.shows(":"));
     terminal.type("STL\r");
     ASSERT_TRUE(terminal.shows_letters("StandardTemplateLibrary"));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";

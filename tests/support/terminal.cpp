@@ -36,20 +36,11 @@ termios settings_of(int fd)
     return now;
 }
 
-// The screen's text without escape sequences and blanks.
+// The screen's text without control sequences and blanks.
 std::string letters_on(const std::string& screen)
 {
-    std::string letters;
-    for (size_t i = 0; i < screen.size(); ++i) {
-        if (screen[i] == '\x1b' && i + 1 < screen.size() && screen[i + 1] == '[') {
-            i += 2;
-            while (i < screen.size() && (screen[i] < 0x40 || screen[i] > 0x7E)) {
-                ++i;
-            }
-        } else if (screen[i] != ' ') {
-            letters += screen[i];
-        }
-    }
+    std::string letters = without_control_sequences(screen);
+    letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
     return letters;
 }
 
@@ -70,6 +61,22 @@ void reset_process_for_exec()
 }
 
 }  // namespace
+
+std::string without_control_sequences(const std::string& text)
+{
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            i += 2;
+            while (i < text.size() && (text[i] < 0x40 || text[i] > 0x7E)) {
+                ++i;
+            }
+        } else if (text[i] != '\r') {
+            result += text[i];
+        }
+    }
+    return result;
+}
 
 std::string describe_settings(const termios& t)
 {

@@ -61,6 +61,15 @@ public:
     // The program is stopped (by SIGSTOP, say).
     testing::AssertionResult stopped();
 
+    // Any other condition, checked as the screen is read.
+    testing::AssertionResult wait_for(const std::function<bool()>& done, const std::string& what)
+    {
+        return wait_until(done, what);
+    }
+
+    // How long each wait may take from now on.
+    void set_patience(std::chrono::seconds patience) { patience_ = patience; }
+
     // Nothing is drawn for a while: what the screen shows stays as it is.
     testing::AssertionResult stays_quiet(std::chrono::milliseconds how_long);
 
@@ -102,6 +111,10 @@ private:
     termios before_ = {};
     std::string screen_;
 };
+
+// The text without the control sequences (ESC [ ...) that a program writes to
+// move the cursor or switch modes, and without carriage returns.
+std::string without_control_sequences(const std::string& text);
 
 // Settings of a terminal, for failure messages.
 std::string describe_settings(const termios& settings);
