@@ -1,6 +1,6 @@
 #!/bin/sh
 # The throwaway Wine prefix the Windows cases run in:
-#   wine_prefix.sh setup PREFIX WINESERVER     make it afresh and wait until it is ready
+#   wine_prefix.sh setup PREFIX WINESERVER     make it afresh, with its server running
 #   wine_prefix.sh cleanup PREFIX WINESERVER   stop its server and remove it
 set -eu
 action=$1
@@ -10,9 +10,14 @@ export WINEPREFIX
 
 case $action in
 setup)
+    "$wineserver" -k 2> /dev/null || true  # left over from a run that was cut short
     rm -rf "$WINEPREFIX"
-    wineboot -i
-    "$wineserver" -w
+    # One server for all the cases, until cleanup, and the prefix's services
+    # on it, with no standard stream of any case: a process that a case
+    # started would keep that case's output open, and ctest would wait for it.
+    mkdir -p "$WINEPREFIX"
+    "$wineserver" -p < /dev/null > /dev/null 2>&1
+    wineboot -i < /dev/null > /dev/null 2>&1
     ;;
 cleanup)
     "$wineserver" -k || true

@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "code_page_oracle.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -66,8 +68,9 @@ Target native_target()
 
 Target windows_target()
 {
-    // Wine takes a second or more to start, more on a loaded machine.
-    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n", 60};
+    // Wine, started in a prefix made ready before, runs the program in well
+    // under a second; more on a loaded machine.
+    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n", 10};
     if (target.skip_reason.empty() && access(WINDOWS_PROGRAM, R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " WINDOWS_PROGRAM;
     }
@@ -319,7 +322,7 @@ Outcome run(const Command& command, const Input& input, Output output, int timeo
         kill(child, SIGKILL);
         waitpid(child, &outcome.status, 0);
         throw std::runtime_error("the program did not end within " + std::to_string(timeout_seconds) +
-                                 " s; it wrote: " + outcome.output.substr(0, 200));
+                                 " s; it wrote: " + hex(outcome.output.substr(0, 100)));
     }
     outcome.peak_memory_kib = usage.ru_maxrss;
     return outcome;

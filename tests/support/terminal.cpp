@@ -282,7 +282,7 @@ testing::AssertionResult Terminal::wait_until(const std::function<bool()>& done,
             } else {
                 failure << "it did not happen within " << patience_.count() << " s";
             }
-            return failure << "; the screen shows " << hex(screen_);
+            return failure << "; the screen shows " << (screen_.empty() ? "nothing" : hex(screen_));
         }
         read_available(std::chrono::milliseconds(5));
     }
