@@ -44,8 +44,8 @@ struct termios saved_settings;  // the terminal as the wait found it
 struct termios key_settings;    // the terminal during the wait
 volatile sig_atomic_t in_key_mode = 0;
 
-// Each function from here to the handlers may run in a signal handler, and
-// calls only async-signal-safe functions.
+// The functions marked async-signal-safe run in the signal handlers as well,
+// and call only functions that are safe there.
 
 // Async-signal-safe. A terminal that is not the controlling one has no
 // foreground process group (tcgetpgrp fails) and counts as ours.
@@ -100,6 +100,7 @@ constexpr int caught_count = sizeof caught / sizeof caught[0];
 struct sigaction saved_actions[caught_count];
 volatile sig_atomic_t handled[caught_count];
 
+// Async-signal-safe.
 sigset_t caught_set()
 {
     sigset_t set;
@@ -135,6 +136,7 @@ struct sigaction action_for(int index)
     return action;
 }
 
+// Async-signal-safe.
 int index_of(int number)
 {
     int index = 0;
