@@ -20,6 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Settings of a terminal, for failure messages.
+std::string describe_settings(const termios& t)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag,
+                  t.c_oflag, t.c_cflag, t.c_lflag);
+    return text;
+}
+
 bool same_settings(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -78,13 +87,6 @@ std::string without_control_sequences(const std::string& text)
     return result;
 }
 
-std::string describe_settings(const termios& t)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag,
-                  t.c_oflag, t.c_cflag, t.c_lflag);
-    return text;
-}
 
 Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds patience)
     : patience_(patience)

@@ -116,7 +116,5 @@ private:
 // move the cursor or switch modes, and without carriage returns.
 std::string without_control_sequences(const std::string& text);
 
-// Settings of a terminal, for failure messages.
-std::string describe_settings(const termios& settings);
 
 #endif
