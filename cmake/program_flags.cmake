@@ -21,17 +21,24 @@ if(NOT DICTIONARY_COMPILER_HAS_CP1251)
         "Build with g++ or i686-w64-mingw32-g++.")
 endif()
 
-# The native build hardened as Debian builds its own packages on this compiler
-# (dpkg-buildflags with hardening=+all): fortified C library calls, the stack
-# protector, format checks, a position-independent executable, and relocations
-# read-only once the program has started. Not for the Windows program, and not
-# under the sanitizers, which do that work. A statically linked program stays a
-# plain static executable: a static PIE costs about 54,000 more instructions a
-# run, 1.6 times the bare static program.
+# The native program hardened as Debian builds its own packages on this
+# compiler (dpkg-buildflags with hardening=+all): fortified C library calls,
+# the stack protector, format checks, a position-independent executable, and
+# relocations read-only once the program has started. Optimisation itself is
+# the build type's (CMAKE_CXX_FLAGS_<CONFIG>); the hardening goes with the
+# optimised build types only, since fortified calls need optimisation and a
+# Debug build is for stepping through the code as written. Not for the
+# Windows program, and not under the sanitizers, which do that work. A
+# statically linked program stays a plain static executable: a static PIE
+# costs about 54,000 more instructions a run, 1.6 times the bare static
+# program.
 option(DICTIONARY_HARDENING "Build with the hardening flags of Debian's own packages" ON)
+add_library(dictionary_hardening INTERFACE)
 if(DICTIONARY_HARDENING AND NOT WIN32)
-    add_compile_options(-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -Wformat -Werror=format-security)
-    add_link_options(-Wl,-z,relro -Wl,-z,now)
+    set(optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
+    target_compile_options(dictionary_hardening INTERFACE
+        "$<${optimised}:-D_FORTIFY_SOURCE=2;-fstack-protector-strong;-Wformat;-Werror=format-security>")
+    target_link_options(dictionary_hardening INTERFACE "$<${optimised}:-Wl,-z,relro;-Wl,-z,now>")
     include(CheckPIESupported)
     check_pie_supported()
     if(NOT DICTIONARY_STATIC)
@@ -39,13 +46,19 @@ if(DICTIONARY_HARDENING AND NOT WIN32)
     endif()
 endif()
 
-# Gives a program target the project's flags: Windows-1251 string literals, and
-# static linking where the program is linked statically (or where STATIC says
-# so). The Windows programs always are, so that they need no DLL beyond
-# Windows' own.
+# Gives a target that is part of a program the project's flags: Windows-1251
+# string literals and the hardening.
+function(dictionary_program_code target)
+    target_compile_options(${target} PRIVATE ${DICTIONARY_EXEC_CHARSET})
+    target_link_libraries(${target} PRIVATE dictionary_hardening)
+endfunction()
+
+# Gives a program target the project's flags, and static linking where the
+# program is linked statically (or where STATIC says so). The Windows programs
+# always are, so that they need no DLL beyond Windows' own.
 function(dictionary_program_flags target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "" "")
-    target_compile_options(${target} PRIVATE ${DICTIONARY_EXEC_CHARSET})
+    dictionary_program_code(${target})
     if(WIN32 OR DICTIONARY_STATIC OR arg_STATIC)
         target_link_options(${target} PRIVATE -static)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)

@@ -2,8 +2,8 @@
 #define PLATFORM_H
 
 // The few Windows functions the program calls. On Windows they are the
-// platform's own; elsewhere the files in posix/ provide them for a Cyrillic
-// system whose ANSI code page is Windows-1251 and whose OEM code page is 866.
+// platform's own (windows/ sets up their console); elsewhere the files in
+// posix/ provide them for the Cyrillic system that oem_text.h describes.
 
 #ifdef _WIN32
 

@@ -1,8 +1,8 @@
 // A dictionary of four words. Asks for one word, prints its definition or says
 // the dictionary lacks it, waits for a key and ends.
 //
-// The texts below are compiled into Windows-1251 bytes; every text goes to the
-// console through to_oem and the typed word comes back through from_oem.
+// Every text goes to the console through to_oem and the typed word comes back
+// through from_oem (oem_text.h says which code pages these are).
 
 #include <iomanip>
 #include <iostream>

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "oem_text.h"

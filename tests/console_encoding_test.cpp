@@ -1,49 +1,98 @@
 // The program in terminals that speak different charsets, as their locales
-// announce them: UTF-8 and KOI8-R are converted both ways, code page 866 and
-// the C locale get the program's own bytes, and so does a locale the system
-// does not have. Both link modes.
+// announce them, in both link modes: UTF-8 is converted both ways, also where
+// the locale is not installed and only its name tells the charset; other
+// charsets (KOI8-R, ISO-8859-1) are converted by the dynamically linked
+// program alone; code page 866, the C locale and a name with no charset in it
+// get the program's own bytes. The statically linked program loads no code
+// at run time, whatever the locale says.
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "steps.h"
 #include "terminal.h"
+#include "test_names.h"
+#include "texts.h"
 
 namespace {
 
-struct Charset {
-    const char* name;
-    const char* locale;
-    const char* iconv_name;  // how the terminal shows the program's texts
-    bool generated;          // one of the locales the install script generates
+// A locale the system does not have, ready in a folder of its own (LOCPATH):
+// en_US with ISO-8859-1, a charset without Cyrillic. Made once a process,
+// removed at its end.
+class Latin1Locale {
+public:
+    Latin1Locale()
+    {
+        char folder[] = "/tmp/latin1-locale-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        const std::string command = "localedef -c -i en_US -f ISO-8859-1 " + folder_ +
+                                    "/en_US.ISO-8859-1 > /dev/null 2>&1";
+        made_ = std::system(command.c_str()) == 0 || std::filesystem::exists(folder_ + "/en_US.ISO-8859-1/LC_CTYPE");
+    }
+    ~Latin1Locale()
+    {
+        if (!folder_.empty()) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+    bool made() const { return made_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    bool made_ = false;
 };
 
-void PrintTo(const Charset& charset, std::ostream* out)
+const Latin1Locale& latin1_locale()
 {
-    *out << charset.name;
+    static const Latin1Locale locale;
+    return locale;
 }
 
-const Charset utf8{"utf8", "C.UTF-8", "UTF-8", false};
-const Charset koi8r{"koi8r", "ru_RU.KOI8-R", "KOI8-R", true};
-const Charset ibm866{"ibm866", "ru_RU.IBM866", "CP866", true};
-const Charset c_locale{"c", "C", "CP866", false};
-const Charset unknown{"unknown_locale", "xx_YY.UTF-8", "CP866", false};
-
-// A word as the user types it, and whether the program finds it.
-struct Typed {
-    const char* name;
-    std::string utf8;            // the word, in the terminal's charset once typed
-    const char* definition;      // nullptr: not found
-    std::string raw_suffix = {}; // bytes typed after it as they are
+struct Charset : NamedCase {
+    std::vector<std::string> environment;  // LC_ALL, LC_CTYPE, LANG as the case sets them
+    const char* shown_by_dynamic;          // how the terminal shows the program's texts
+    const char* shown_by_static;
+    bool generated = false;                // needs a locale the install script generates
+    bool latin1 = false;                   // needs the ISO-8859-1 locale in LOCPATH
 };
 
-void PrintTo(const Typed& typed, std::ostream* out)
+// A word as the user types it, and whether the program finds it.
+struct Typed : NamedCase {
+    std::string utf8;               // the word, in the terminal's charset once typed
+    const std::string* definition;  // nullptr: not found
+    std::string raw_suffix = {};    // bytes typed after it as they are
+};
+
+// The text in the charset, a character that it lacks as '?'.
+std::string in_charset(const std::string& utf8, const char* charset)
 {
-    *out << typed.name;
+    std::string result;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t length = 1;
+        while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        const auto converted = convert_text(utf8.substr(i, length), "UTF-8", charset);
+        result += converted ? *converted : "?";
+        i += length;
+    }
+    return result;
 }
 
 class EncodingTest : public testing::TestWithParam<std::tuple<Build, Charset, Typed>> {
@@ -58,15 +107,20 @@ protected:
         if (charset.generated && *LOCALE_SKIP_REASON != '\0') {
             GTEST_SKIP() << LOCALE_SKIP_REASON;
         }
-        program_.command = with_variable(program_.command, std::string("LC_ALL=") + charset.locale);
+        for (const std::string& variable : charset.environment) {
+            program_.command = with_variable(program_.command, variable);
+        }
+        if (charset.latin1) {
+            ASSERT_TRUE(latin1_locale().made()) << "localedef could not make en_US.ISO-8859-1";
+            program_.command = with_variable(program_.command, "LOCPATH=" + latin1_locale().folder());
+        }
+        shows_ = build == Build::native_static ? charset.shown_by_static : charset.shown_by_dynamic;
     }
 
-    std::string shown(const std::string& utf8) const
-    {
-        return convert(utf8, "UTF-8", std::get<1>(GetParam()).iconv_name);
-    }
+    std::string shown(const std::string& utf8) const { return in_charset(utf8, shows_); }
 
     Target program_;
+    const char* shows_ = nullptr;
 };
 
 TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
@@ -78,47 +132,166 @@ TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
 
     const std::string word = shown(typed.utf8) + typed.raw_suffix;
     terminal.type(word + "\r");
-    const std::string answer = typed.definition != nullptr
-                                   ? shown("Определение: ") + shown(typed.definition)
-                                   : shown(not_found_text) + "\r\n";
+    const std::string answer = typed.definition != nullptr ? shown(label_text + *typed.definition)
+                                                           : shown(not_found_text) + "\r\n";
     ASSERT_TRUE(terminal.shows(answer));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_EQ(hex(terminal.screen()), hex(shown(prompt_text) + word + "\r\n" + answer));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
-const Typed dom{"dom", "дом", "Место проживания."};
-const Typed programmirovanie{"programmirovanie", "программирование", "Процесс создания программы."};
-const Typed dom_capital{"dom_capital_first", "Дом", nullptr};
+const Charset utf8{{"utf8"}, {"LC_ALL=C.UTF-8"}, "UTF-8", "UTF-8"};
+const Charset koi8r{{"koi8r"}, {"LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "CP866", true};
+const Charset ibm866{{"ibm866"}, {"LC_ALL=ru_RU.IBM866"}, "CP866", "CP866", true};
+const Charset c_locale{{"c"}, {"LC_ALL=C"}, "CP866", "CP866"};
+// Locales the system does not have, as users meet them: the charset alone,
+// as a Mac's ssh sends it; a locale set but never generated.
+const Charset charset_alone{{"charset_alone"}, {"LC_ALL=", "LC_CTYPE=UTF-8", "LANG="}, "UTF-8", "UTF-8"};
+const Charset missing_utf8{{"missing_locale"}, {"LC_ALL=", "LC_CTYPE=", "LANG=de_DE.UTF-8"}, "UTF-8", "UTF-8"};
+const Charset missing_with_modifier{{"missing_locale_with_modifier"}, {"LC_ALL=xx_XX.utf8@euro"}, "UTF-8", "UTF-8"};
+const Charset no_charset_named{{"no_charset_named"}, {"LC_ALL=", "LC_CTYPE=", "LANG=nonsense"}, "CP866", "CP866"};
+const Charset missing_koi8r{{"missing_koi8r"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.KOI8-R"}, "KOI8-R", "CP866"};
+const Charset unloadable{{"charset_that_cannot_be_loaded"}, {"LC_ALL=xx_XX.NO-SUCH-CHARSET"}, "CP866", "CP866"};
+// A charset without Cyrillic: '?' for each letter, never the raw bytes (0x9B
+// is CSI on such a terminal).
+const Charset latin1{{"latin1"}, {"LC_ALL=en_US.ISO-8859-1"}, "ISO-8859-1", "CP866", false, true};
 
-std::string name(const testing::TestParamInfo<EncodingTest::ParamType>& info)
-{
-    return testing::PrintToString(std::get<0>(info.param)) + "_" +
-           testing::PrintToString(std::get<1>(info.param)) + "_" +
-           testing::PrintToString(std::get<2>(info.param));
-}
+const Typed dom{{"dom"}, "дом", &dom_definition};
+const Typed programmirovanie{{"programmirovanie"}, "программирование", &programmirovanie_definition};
+const Typed dom_capital{{"dom_capital_first"}, "Дом", nullptr};
+const Typed stl{{"stl"}, "STL", &stl_definition};
+const Typed stl_lower{{"stl_lower_case"}, "stl", nullptr};
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, EncodingTest,
     testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(utf8),
                      testing::Values(dom, programmirovanie, dom_capital,
                                      // € is no letter of code page 866 and becomes '?'
-                                     Typed{"letter_code_page_866_lacks", "дом€", nullptr},
-                                     Typed{"invalid_byte", "дом", nullptr, "\xFF"})),
-    name);
+                                     Typed{{"letter_code_page_866_lacks"}, "дом€", nullptr},
+                                     Typed{{"invalid_byte"}, "дом", nullptr, "\xFF"})),
+    TupleName());
 
 INSTANTIATE_TEST_SUITE_P(
     Koi8r, EncodingTest,
     testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(koi8r),
                      testing::Values(dom, dom_capital,
-                                     Typed{"letter_code_page_866_lacks", "дом≤", nullptr})),
-    name);
+                                     Typed{{"letter_code_page_866_lacks"}, "дом≤", nullptr})),
+    TupleName());
+
+INSTANTIATE_TEST_SUITE_P(Named, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(charset_alone, missing_utf8, missing_with_modifier,
+                                                          no_charset_named, missing_koi8r),
+                                          testing::Values(dom, dom_capital)),
+                         TupleName());
 
 // The program's own bytes, both ways.
 INSTANTIATE_TEST_SUITE_P(Unchanged, EncodingTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(ibm866, c_locale, unknown),
+                                          testing::Values(ibm866, c_locale, unloadable),
                                           testing::Values(dom, dom_capital)),
-                         name);
+                         TupleName());
+
+INSTANTIATE_TEST_SUITE_P(Latin1, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(latin1), testing::Values(stl, stl_lower)),
+                         TupleName());
+
+// The shared objects mapped into a process: the lines of /proc/PID/maps
+// that name a file ending in ".so" or holding ".so.".
+std::vector<std::string> shared_objects(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::vector<std::string> objects;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const size_t path = line.find('/');
+        if (path == std::string::npos) {
+            continue;
+        }
+        const std::string file = line.substr(path);
+        if (file.find(".so.") != std::string::npos ||
+            (file.size() > 3 && file.compare(file.size() - 3, 3, ".so") == 0)) {
+            objects.push_back(file);
+        }
+    }
+    return objects;
+}
+
+// A folder that the C library would take conversion modules from: a
+// gconv-modules file and the KOI8-R module, copied from the system's.
+class ModuleFolder {
+public:
+    ModuleFolder()
+    {
+        char folder[] = "/tmp/gconv-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        for (const char* system : {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/i386-linux-gnu/gconv",
+                                   "/usr/lib/aarch64-linux-gnu/gconv", "/usr/lib/gconv", "/usr/lib64/gconv"}) {
+            const std::filesystem::path module = std::filesystem::path(system) / "KOI8-R.so";
+            if (std::filesystem::exists(module)) {
+                std::filesystem::copy_file(module, folder_ + "/KOI8-R.so");
+                std::ofstream(folder_ + "/gconv-modules") << "module KOI8-R// INTERNAL KOI8-R 1\n"
+                                                          << "module INTERNAL KOI8-R// KOI8-R 1\n";
+                made_ = true;
+                break;
+            }
+        }
+    }
+    ~ModuleFolder()
+    {
+        if (!folder_.empty()) {
+            std::filesystem::remove_all(folder_);
+        }
+    }
+
+    bool made() const { return made_; }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+    bool made_ = false;
+};
+
+struct Loading : NamedCase {
+    const char* locale;
+    bool module_folder;  // GCONV_PATH names a folder holding a module
+};
+
+class StaticLoadingTest : public testing::TestWithParam<Loading> {};
+
+TEST_P(StaticLoadingTest, MapsNoSharedObject)
+{
+    const Loading& c = GetParam();
+    Target program = target(Build::native_static);
+    if (!program.skip_reason.empty()) {
+        GTEST_SKIP() << program.skip_reason;
+    }
+    if (std::string(c.locale) != "C.UTF-8" && *LOCALE_SKIP_REASON != '\0') {
+        GTEST_SKIP() << LOCALE_SKIP_REASON;
+    }
+    program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
+    const ModuleFolder modules;
+    if (c.module_folder) {
+        ASSERT_TRUE(modules.made()) << "no KOI8-R module on this system to copy";
+        program.command = with_variable(program.command, "GCONV_PATH=" + modules.folder());
+    }
+    Terminal terminal(program.command);
+    ASSERT_TRUE(terminal.in_line_mode());
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.in_key_mode());
+    const std::vector<std::string> objects = shared_objects(terminal.pid());
+    EXPECT_TRUE(objects.empty()) << "mapped: " << testing::PrintToString(objects);
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, StaticLoadingTest,
+                         testing::Values(Loading{{"koi8r"}, "ru_RU.KOI8-R", false},
+                                         Loading{{"utf8"}, "C.UTF-8", false},
+                                         Loading{{"koi8r_with_gconv_path"}, "ru_RU.KOI8-R", true}),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "steps.h"
 #include "terminal.h"
+#include "test_names.h"
 
 namespace {
 
@@ -30,16 +31,10 @@ char process_state(pid_t pid)
     return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
 }
 
-struct Shell {
-    const char* name;
+struct Shell : NamedCase {
     Command command;
     std::string kill_job;  // the command line that ends job 1 as a user would
 };
-
-void PrintTo(const Shell& shell, std::ostream* out)
-{
-    *out << shell.name;
-}
 
 // dash does not continue a stopped job it sends SIGTERM to, so its user
 // continues it; bash's kill does that itself.
@@ -180,9 +175,6 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                          testing::Combine(testing::Values(bash, dash),
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg)),
-                         [](const testing::TestParamInfo<JobControlTest::ParamType>& info) {
-                             return testing::PrintToString(std::get<0>(info.param)) + "_" +
-                                    testing::PrintToString(std::get<1>(info.param));
-                         });
+                         TupleName());
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "code_page_oracle.h"
+#include "test_names.h"
+#include "texts.h"
 
 namespace {
 
@@ -12,17 +14,11 @@ using namespace std::string_literals;
 
 using Conversion = std::string (*)(const std::string&);
 
-struct ConversionCase {
-    const char* name;
+struct ConversionCase : NamedCase {
     Conversion convert;
     std::string text;
     std::string expected;
 };
-
-void PrintTo(const ConversionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
 
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 
@@ -34,14 +30,14 @@ TEST_P(ConversionTest, GivesExpectedBytes)
 
 // The program's own texts, in the code page it holds them in and in the one
 // the console gets them in.
-ConversionCase to_console(const char* name, const char* utf8)
+ConversionCase to_console(const char* name, const std::string& utf8)
 {
-    return {name, to_oem, cp1251(utf8), cp866(utf8)};
+    return {{name}, to_oem, cp1251(utf8), cp866(utf8)};
 }
 
-ConversionCase from_console(const char* name, const char* utf8)
+ConversionCase from_console(const char* name, const std::string& utf8)
 {
-    return {name, from_oem, cp866(utf8), cp1251(utf8)};
+    return {{name}, from_oem, cp866(utf8), cp1251(utf8)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"ascii_to_oem", to_oem, "Standard Template Library", "Standard Template Library"},
         ConversionCase{"ascii_from_oem", from_oem, "Standard Template Library", "Standard Template Library"},
         ConversionCase{"controls_and_punctuation", to_oem, "\t\n\r !~\x7F", "\t\n\r !~\x7F"},
-        to_console("prompt", "Введите слово: "),
+        to_console("prompt", prompt_text),
         // All thirteen characters of the label, the final blank included.
         ConversionCase{"label", to_oem, "\xCE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5\x3A\x20",
                        "\x8E\xAF\xE0\xA5\xA4\xA5\xAB\xA5\xAD\xA8\xA5\x3A\x20"},
-        to_console("not_found", "Такого слова в словаре нет.\n"),
-        to_console("definition_dom", "Место проживания."),
-        to_console("definition_klaviatura", "Устройство ввода данных."),
-        to_console("definition_programmirovanie", "Процесс создания программы."),
+        to_console("not_found", not_found_text + "\n"),
+        to_console("definition_dom", dom_definition),
+        to_console("definition_klaviatura", klaviatura_definition),
+        to_console("definition_programmirovanie", programmirovanie_definition),
         to_console("yo_and_numero", "Ёлка ёж № 5"),
         from_console("word_dom", "дом"),
         from_console("word_klaviatura", "клавиатура"),

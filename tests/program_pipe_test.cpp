@@ -10,46 +10,44 @@
 #include <tuple>
 #include <vector>
 
+#include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
+#include "test_names.h"
+#include "texts.h"
 
 namespace {
 
-const std::string prompt = cp866("Введите слово: ");
-const std::string label = cp866("Определение: ");
-const std::string not_found = cp866("Такого слова в словаре нет.\n");
+const std::string prompt = cp866(prompt_text);
+const std::string not_found = cp866(not_found_text + "\n");
 
-struct PipeCase {
-    const char* name;
+struct PipeCase : NamedCase {
     std::string input;     // code page 866, as the console sends it
     std::string expected;  // code page 866, with "\n" for a line break
 };
 
-// Test names and failure messages show the case's name, not its input.
-void PrintTo(const PipeCase& c, std::ostream* out)
+std::string found(const std::string& definition)
 {
-    *out << c.name;
-}
-
-std::string found(const char* definition)
-{
-    return prompt + label + cp866(definition);
+    return prompt + cp866(label_text + definition);
 }
 
 const std::vector<PipeCase> pipe_cases = {
-    {"dom", cp866("дом\n"), found("Место проживания.")},
-    {"klaviatura", cp866("клавиатура\n"), found("Устройство ввода данных.")},
-    {"programmirovanie", cp866("программирование\n"), found("Процесс создания программы.")},
-    {"stl", "STL\n", found("Standard Template Library")},
-    {"word_at_end_of_input", cp866("дом"), found("Место проживания.")},
-    {"word_ended_by_cr_lf", cp866("дом\r\n"), found("Место проживания.")},
-    {"first_word_after_blanks", cp866("   \tклавиатура дом STL\n"), found("Устройство ввода данных.")},
-    {"first_of_several_lines", cp866("\n\nSTL\nдом\n"), found("Standard Template Library")},
+    {"dom", cp866("дом\n"), found(dom_definition)},
+    {"klaviatura", cp866("клавиатура\n"), found(klaviatura_definition)},
+    {"programmirovanie", cp866("программирование\n"), found(programmirovanie_definition)},
+    {"stl", "STL\n", found(stl_definition)},
+    {"word_at_end_of_input", cp866("дом"), found(dom_definition)},
+    {"word_ended_by_cr_lf", cp866("дом\r\n"), found(dom_definition)},
+    {"first_word_after_blanks", cp866("   \tклавиатура дом STL\n"), found(klaviatura_definition)},
+    {"first_of_several_lines", cp866("\n\nSTL\nдом\n"), found(stl_definition)},
     {"stl_lower_case", "stl\n", prompt + not_found},
     {"dom_capital_first", cp866("Дом\n"), prompt + not_found},
     {"dom_capitals", cp866("ДОМ\n"), prompt + not_found},
     {"dom_letter_added", cp866("дома\n"), prompt + not_found},
     {"dom_letter_cut", cp866("до\n"), prompt + not_found},
+    // The longest word with more after it: the whole word is read, not just
+    // as much of it as the longest entry.
+    {"longest_word_continued", cp866("программированием\n"), prompt + not_found},
     {"dom_in_ansi_bytes", cp1251("дом\n"), prompt + not_found},
     {"definition_is_no_word", cp866("Место\n"), prompt + not_found},
     {"empty_input", "", prompt + not_found},
@@ -96,23 +94,18 @@ TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
     EXPECT_EQ(hex(outcome.output), hex(expected));
 }
 
-std::string case_name(const testing::TestParamInfo<PipeTest::ParamType>& info)
-{
-    return std::get<1>(info.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Native, PipeTest,
                          testing::Combine(testing::Values(Build::native),
                                           testing::ValuesIn(pipe_cases)),
-                         case_name);
+                         TupleName());
 INSTANTIATE_TEST_SUITE_P(Static, PipeTest,
                          testing::Combine(testing::Values(Build::native_static),
                                           testing::ValuesIn(pipe_cases)),
-                         case_name);
+                         TupleName());
 INSTANTIATE_TEST_SUITE_P(Windows, PipeTest,
                          testing::Combine(testing::Values(Build::windows),
                                           testing::ValuesIn(pipe_cases)),
-                         case_name);
+                         TupleName());
 
 // A standard output nobody reads any more, or none at all: the writes fail
 // and the run still ends normally with status 0.
@@ -131,20 +124,14 @@ TEST_P(LostOutputTest, RunEndsWithStatusZero)
     }
 }
 
-std::string output_name(const testing::TestParamInfo<LostOutputTest::ParamType>& info)
-{
-    return testing::PrintToString(std::get<0>(info.param)) + "_" +
-           testing::PrintToString(std::get<1>(info.param));
-}
-
 INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(Output::broken_pipe, Output::closed)),
-                         output_name);
+                         TupleName());
 INSTANTIATE_TEST_SUITE_P(Windows, LostOutputTest,
                          testing::Combine(testing::Values(Build::windows),
                                           testing::Values(Output::broken_pipe, Output::closed)),
-                         output_name);
+                         TupleName());
 
 // An endless word costs no more memory than a short one: the program holds
 // its start only. Under a limit on its address space far below the input's

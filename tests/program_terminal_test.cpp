@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "steps.h"
 #include "terminal.h"
+#include "test_names.h"
 
 namespace {
 
@@ -26,29 +28,11 @@ TEST(TerminalTest, PromptShowsBeforeAnyInput)
     EXPECT_TRUE(terminal.running());
 }
 
-TEST(TerminalTest, NotFoundMessageEndsTheLineBeforeTheWait)
-{
-    Terminal terminal(native_target().command);
-    ASSERT_TRUE(terminal.shows(prompt_text));
-    terminal.type("stl\r");
-    const std::string expected = prompt_text + "stl\r\n" + not_found_text + "\r\n";
-    ASSERT_TRUE(terminal.shows(expected));
-    ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(expected));
-    ASSERT_NO_FATAL_FAILURE(press_key(terminal, {" "}));
-}
-
 // Keys of one byte and of several: each is one press. Over a slow link the
 // bytes of one key can arrive apart; they still make one press.
-struct KeyCase {
-    const char* name;
+struct KeyCase : NamedCase {
     std::vector<std::string> pieces;
 };
-
-void PrintTo(const KeyCase& key, std::ostream* out)
-{
-    *out << key.name;
-}
 
 class KeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -62,7 +46,7 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         testing::Values(KeyCase{"letter", {"x"}}, KeyCase{"enter", {"\r"}},
+                         testing::Values(KeyCase{"enter", {"\r"}},
                                          KeyCase{"arrow_up", {"\x1b[A"}},
                                          KeyCase{"arrow_up_in_two_pieces", {"\x1b", "[A"}},
                                          KeyCase{"f1", {"\x1bOP"}}, KeyCase{"f5", {"\x1b[15~"}},
@@ -147,17 +131,11 @@ void reach(Terminal& terminal, Stage stage)
     }
 }
 
-struct Interruption {
-    const char* name;
+struct Interruption : NamedCase {
     Stage stage;
     int signal;
     std::string keys;  // typed to raise it; empty: sent with kill
 };
-
-void PrintTo(const Interruption& way, std::ostream* out)
-{
-    *out << way.name;
-}
 
 class InterruptionTest : public testing::TestWithParam<Interruption> {};
 
@@ -182,22 +160,20 @@ INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
                                          Interruption{"ctrl_backslash", Stage::wait, SIGQUIT, "\x1c"},
                                          Interruption{"sigterm", Stage::wait, SIGTERM, ""},
                                          Interruption{"sighup", Stage::wait, SIGHUP, ""},
-                                         Interruption{"sigint", Stage::wait, SIGINT, ""}),
+                                         Interruption{"sigint", Stage::wait, SIGINT, ""},
+                                         Interruption{"sigusr1", Stage::wait, SIGUSR1, ""},
+                                         Interruption{"sigalrm", Stage::wait, SIGALRM, ""},
+                                         Interruption{"realtime_signal", Stage::wait, SIGRTMIN + 1, ""},
+                                         Interruption{"sigsegv", Stage::wait, SIGSEGV, ""}),
                          testing::PrintToStringParamName());
 
 // The terminal goes away (its window is closed) at the prompt or during the
 // wait. SIGHUP ends the program as it normally does; where it is ignored
 // (nohup), the run goes on without a terminal and ends with status 0.
-struct HangUp {
-    const char* name;
+struct HangUp : NamedCase {
     Stage stage;
     bool sighup_ignored;
 };
-
-void PrintTo(const HangUp& hang_up, std::ostream* out)
-{
-    *out << hang_up.name;
-}
 
 class HangUpTest : public testing::TestWithParam<HangUp> {};
 

@@ -1,159 +1,179 @@
 // The conversions between code page 866 and the terminal's charset, on their
-// own: which locales convert, and text typed in pieces.
+// own: which charset the environment names, which charsets convert, and text
+// typed in pieces.
 
 #include "terminal_charset.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "code_page_oracle.h"
+#include "test_names.h"
 
 namespace {
 
-using terminal_charset::Decoder;
+using terminal_charset::charset_for;
 
-std::string koi8r(const std::string& utf8)
-{
-    return convert(utf8, "UTF-8", "KOI8-R");
-}
-
-// Each case runs in a test process of its own, so the locale set here goes
+// Each case runs in a test process of its own, so the variables set here go
 // with it.
-void use_locale(const char* name)
-{
-    setenv("LC_ALL", name, 1);
-}
-
-struct LocaleCase {
-    const char* name;
-    const char* locale;
-    bool converts;
-    bool generated = false;  // one of the locales the install script generates
+struct EnvironmentCase : NamedCase {
+    const char* lc_all;  // nullptr: unset
+    const char* lc_ctype;
+    const char* lang;
+    const char* charset;
+    bool generated = false;  // needs one of the locales the install script generates
 };
 
-void PrintTo(const LocaleCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
 
-class LocaleTest : public testing::TestWithParam<LocaleCase> {};
-
-TEST_P(LocaleTest, ConvertsJustForACharsetOtherThanCp866AndAscii)
+TEST_P(EnvironmentTest, NamesTheTerminalsCharset)
 {
-    const LocaleCase& c = GetParam();
+    const EnvironmentCase& c = GetParam();
     if (c.generated && *LOCALE_SKIP_REASON != '\0') {
         GTEST_SKIP() << LOCALE_SKIP_REASON;
     }
-    use_locale(c.locale);
-    EXPECT_EQ(terminal_charset::use_locale_of_environment(), c.converts) << "under " << c.locale;
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}};
+    for (const auto& [name, value] : variables) {
+        if (value == nullptr) {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+    }
+    EXPECT_EQ(terminal_charset::charset_of_environment(), c.charset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, LocaleTest,
-                         testing::Values(LocaleCase{"utf8", "C.UTF-8", true},
-                                         LocaleCase{"koi8r", "ru_RU.KOI8-R", true, true},
-                                         LocaleCase{"ibm866", "ru_RU.IBM866", false, true},
-                                         LocaleCase{"c", "C", false},
-                                         LocaleCase{"posix", "POSIX", false},
-                                         LocaleCase{"unknown", "xx_YY.UTF-8", false}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Variables, EnvironmentTest,
+    testing::Values(
+        // Locales the system has: their own charset.
+        EnvironmentCase{{"installed_utf8"}, "C.UTF-8", nullptr, nullptr, "UTF-8"},
+        EnvironmentCase{{"installed_koi8r"}, nullptr, "ru_RU.KOI8-R", nullptr, "KOI8-R", true},
+        EnvironmentCase{{"c"}, "C", nullptr, nullptr, "ANSI_X3.4-1968"},
+        EnvironmentCase{{"nothing_set"}, nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+        // Locales it does not have: the name tells.
+        EnvironmentCase{{"charset_alone"}, nullptr, "UTF-8", nullptr, "UTF-8"},
+        EnvironmentCase{{"missing_locale"}, nullptr, nullptr, "de_DE.UTF-8", "UTF-8"},
+        EnvironmentCase{{"missing_locale_with_modifier"}, "xx_XX.utf8@euro", nullptr, nullptr, "utf8"},
+        EnvironmentCase{{"missing_koi8r"}, nullptr, nullptr, "xx_XX.KOI8-R", "KOI8-R"},
+        EnvironmentCase{{"no_charset_in_the_name"}, nullptr, nullptr, "nonsense", "nonsense"},
+        EnvironmentCase{{"first_non_empty_counts"}, "", "xx_XX.KOI8-R", "de_DE.UTF-8", "KOI8-R"}),
+    testing::PrintToStringParamName());
 
-class Utf8Test : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        use_locale("C.UTF-8");
-        ASSERT_TRUE(terminal_charset::use_locale_of_environment());
-    }
-
-    static std::string decode(const std::vector<std::string>& pieces, bool finish = true)
-    {
-        Decoder decoder;
-        std::string cp866;
-        for (const std::string& piece : pieces) {
-            decoder.decode(piece.data(), piece.size(), cp866);
-        }
-        if (finish) {
-            decoder.finish(cp866);
-        }
-        return cp866;
-    }
+struct CharsetCase : NamedCase {
+    const char* charset;
+    bool converts;
 };
 
-TEST_F(Utf8Test, ShowsEveryByteOfCp866AsItsCharacter)
+class CharsetTest : public testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetTest, ConvertsJustForACharsetOtherThanCp866AndAscii)
+{
+    const CharsetCase& c = GetParam();
+    EXPECT_EQ(charset_for(c.charset) != nullptr, c.converts) << "for " << c.charset;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
+                         testing::Values(CharsetCase{{"utf8"}, "UTF-8", true},
+                                         CharsetCase{{"utf8_as_locales_spell_it"}, "utf8", true},
+                                         CharsetCase{{"koi8r"}, "KOI8-R", true},
+                                         CharsetCase{{"iso_8859_5"}, "ISO-8859-5", true},
+                                         CharsetCase{{"ibm866"}, "IBM866", false},
+                                         CharsetCase{{"cp866"}, "cp866", false},
+                                         CharsetCase{{"ascii"}, "ANSI_X3.4-1968", false},
+                                         CharsetCase{{"none_named"}, "", false},
+                                         CharsetCase{{"no_such_charset"}, "nonsense", false}),
+                         testing::PrintToStringParamName());
+
+std::string all_bytes()
 {
     std::string all;
     for (int byte = 1; byte <= 255; ++byte) {
         all += static_cast<char>(byte);
     }
-    EXPECT_EQ(hex(terminal_charset::from_cp866(all.data(), all.size())),
-              hex(convert(all, "CP866", "UTF-8")));
+    return all;
 }
 
-TEST_F(Utf8Test, TypedTextComesInCp866)
-{
-    const std::string text = "Ёлка, дом, STL, клавиатура ░▒▓ №";
-    EXPECT_EQ(hex(decode({text})), hex(cp866(text)));
-}
-
-struct TypedCase {
-    const char* name;
-    std::vector<std::string> pieces;  // as successive reads bring them
-    std::string cp866;
+// Every byte of code page 866 as its character, against iconv; where the
+// charset lacks it, '?'.
+struct ShownCase : NamedCase {
+    const char* charset;
 };
 
-void PrintTo(const TypedCase& c, std::ostream* out)
+class ShownTest : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownTest, ShowsEveryByteOfCp866AsItsCharacter)
 {
-    *out << c.name;
+    const auto charset = charset_for(GetParam().charset);
+    ASSERT_NE(charset, nullptr);
+    const std::string all = all_bytes();
+    std::string expected;
+    for (const char byte : all) {
+        const auto shown = convert_text(std::string(1, byte), "CP866", GetParam().charset);
+        expected += shown ? *shown : "?";
+    }
+    EXPECT_EQ(hex(charset->from_cp866(all.data(), all.size())), hex(expected));
 }
 
-class TypedTest : public Utf8Test, public testing::WithParamInterface<TypedCase> {};
+INSTANTIATE_TEST_SUITE_P(Charsets, ShownTest,
+                         testing::Values(ShownCase{{"utf8"}, "UTF-8"}, ShownCase{{"koi8r"}, "KOI8-R"},
+                                         // No Cyrillic at all: each letter becomes '?'.
+                                         ShownCase{{"latin1"}, "ISO-8859-1"}),
+                         testing::PrintToStringParamName());
+
+struct TypedCase : NamedCase {
+    const char* charset;
+    std::vector<std::string> pieces;  // as successive reads bring them
+    std::string cp866;
+    bool finish = true;  // the end of input follows
+};
+
+class TypedTest : public testing::TestWithParam<TypedCase> {};
 
 TEST_P(TypedTest, ComesInCp866)
 {
-    EXPECT_EQ(hex(decode(GetParam().pieces)), hex(GetParam().cp866));
+    const TypedCase& c = GetParam();
+    const auto charset = charset_for(c.charset);
+    ASSERT_NE(charset, nullptr);
+    const auto decoder = charset->decoder();
+    std::string cp866;
+    for (const std::string& piece : c.pieces) {
+        decoder->decode(piece.data(), piece.size(), cp866);
+    }
+    if (c.finish) {
+        decoder->finish(cp866);
+    }
+    EXPECT_EQ(hex(cp866), hex(c.cp866));
 }
+
+const std::string koi8r_text = convert("Ёлка, дом ≤", "UTF-8", "KOI8-R");
 
 // "д" is D0 B4 and "€" is E2 82 AC in UTF-8; A4 is "д" in code page 866.
 INSTANTIATE_TEST_SUITE_P(
     Pieces, TypedTest,
-    testing::Values(TypedCase{"letter_split_between_reads", {"\xD0", "\xB4"}, "\xA4"},
-                    TypedCase{"three_bytes_over_three_reads", {"\xE2", "\x82", "\xAC"}, "?"},
-                    TypedCase{"letter_code_page_866_lacks", {"\xD0\xB4\xE2\x82\xAC"}, "\xA4?"},
-                    TypedCase{"byte_that_starts_nothing", {"\xD0\xB4\xFF"}, "\xA4?"},
-                    TypedCase{"lone_continuation_byte", {"\xB4" "a"}, "?a"},
-                    TypedCase{"start_without_its_end", {"\xD0" "a"}, "?a"},
-                    TypedCase{"start_without_its_end_across_reads", {"\xD0", "a"}, "?a"},
-                    TypedCase{"cut_off_by_the_end_of_input", {"\xD0\xB4\xD0"}, "\xA4?"},
-                    TypedCase{"nul", {std::string("a\0b", 3)}, std::string("a\0b", 3)}),
+    testing::Values(
+        TypedCase{{"text"}, "UTF-8", {"Ёлка, дом, STL, клавиатура ░▒▓ №"}, cp866("Ёлка, дом, STL, клавиатура ░▒▓ №")},
+        TypedCase{{"letter_split_between_reads"}, "UTF-8", {"\xD0", "\xB4"}, "\xA4"},
+        TypedCase{{"three_bytes_over_three_reads"}, "UTF-8", {"\xE2", "\x82", "\xAC"}, "?"},
+        TypedCase{{"letter_code_page_866_lacks"}, "UTF-8", {"\xD0\xB4\xE2\x82\xAC"}, "\xA4?"},
+        TypedCase{{"byte_that_starts_nothing"}, "UTF-8", {"\xD0\xB4\xFF"}, "\xA4?"},
+        TypedCase{{"lone_continuation_byte"}, "UTF-8", {"\xB4" "a"}, "?a"},
+        TypedCase{{"start_without_its_end"}, "UTF-8", {"\xD0" "a"}, "?a"},
+        TypedCase{{"start_without_its_end_across_reads"}, "UTF-8", {"\xD0", "a"}, "?a"},
+        TypedCase{{"overlong_form"}, "UTF-8", {"\xC0\xAF" "a"}, "??a"},
+        TypedCase{{"surrogate"}, "UTF-8", {"\xED\xA0\x80" "a"}, "???a"},
+        TypedCase{{"cut_off_by_the_end_of_input"}, "UTF-8", {"\xD0\xB4\xD0"}, "\xA4?"},
+        TypedCase{{"cut_off_is_held_until_its_rest_or_the_end"}, "UTF-8", {"\xD0"}, "", false},
+        TypedCase{{"nul"}, "UTF-8", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+        // KOI8-R lacks nothing code page 866 needs for these; code page 866 lacks ≤.
+        TypedCase{{"koi8r"}, "KOI8-R", {koi8r_text}, cp866("Ёлка, дом ") + "?"},
+        // GB18030 has four-byte characters; Д is A7 A5 in it.
+        TypedCase{{"gb18030_split_between_reads"}, "GB18030", {"\xA7", "\xA5"}, "\x84"},
+        TypedCase{{"gb18030_cut_off"}, "GB18030", {"\x81\x30"}, "?"}),
     testing::PrintToStringParamName());
-
-TEST_F(Utf8Test, CharacterCutOffIsHeldUntilItsRestOrTheEnd)
-{
-    EXPECT_EQ(hex(decode({"\xD0"}, false)), "") << "half a letter is no character yet";
-}
-
-TEST(Koi8rTest, ShowsAndReadsKoi8r)
-{
-    if (*LOCALE_SKIP_REASON != '\0') {
-        GTEST_SKIP() << LOCALE_SKIP_REASON;
-    }
-    use_locale("ru_RU.KOI8-R");
-    ASSERT_TRUE(terminal_charset::use_locale_of_environment());
-    const std::string text = cp866("Место проживания. ░ № ї");
-    EXPECT_EQ(hex(terminal_charset::from_cp866(text.data(), text.size())),
-              hex(koi8r("Место проживания. ░ ? ?")))
-        << "KOI8-R lacks № and ї";
-
-    Decoder decoder;
-    std::string typed;
-    const std::string bytes = koi8r("дом≤");
-    decoder.decode(bytes.data(), bytes.size(), typed);
-    decoder.finish(typed);
-    EXPECT_EQ(hex(typed), hex(cp866("дом") + "?")) << "code page 866 lacks ≤";
-}
 
 }  // namespace

@@ -1,5 +1,5 @@
-// CharToOemA and OemToCharA for a Cyrillic system: ANSI is Windows-1251, OEM is
-// code page 866. Bytes below 0x80 are the same in both. Every character the two
+// CharToOemA and OemToCharA for the Cyrillic system that oem_text.h describes.
+// Bytes below 0x80 are the same in both code pages. Every character the two
 // code pages share maps exactly, both ways; a character the other code page
 // lacks becomes the replacement the Windows platform itself makes of it (a
 // look-alike where it has one, '?' otherwise), so that the program writes the

@@ -1,30 +1,51 @@
-// The console on a terminal. The program speaks code page 866 to its console,
-// as on a Russian Windows system, while a Linux terminal speaks the charset
-// its locale names (UTF-8, mostly). When standard output is a terminal, what
-// the program writes is shown in the terminal's charset; when standard input
-// is a terminal, what the user types reaches the program in code page 866.
-// Echo and line editing stay the terminal's own. Pipes and files carry code
-// page 866 unchanged, and a run without a terminal does no locale work at all.
+// The console on a terminal, and the platform layer's start-up. The program
+// speaks code page 866 to its console, as on a Russian Windows system, while
+// a Linux terminal speaks the charset its locale names (UTF-8, mostly;
+// terminal_charset.h). When standard output is a terminal, what the program
+// writes is shown in the terminal's charset; when standard input is a
+// terminal, what the user types reaches the program in code page 866. Echo
+// and line editing stay the terminal's own. A terminal left non-blocking by
+// another program is waited on as a blocking one, and left so. Pipes and
+// files carry code page 866 unchanged, and a run without a terminal does no
+// locale work at all.
 //
 // Set up before main and taken down after it returns: standard input and
 // output are the terminal's for the whole run.
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <string>
 
+#include "start_up.h"
 #include "terminal_charset.h"
 
 namespace {
+
+// Waits until the file descriptor is ready for `events`; false when it
+// cannot be waited on.
+bool wait_until_ready(int fd, short events)
+{
+    struct pollfd ready = {fd, events, 0};
+    int count;
+    do {
+        count = poll(&ready, 1, -1);
+    } while (count < 0 && errno == EINTR);
+    return count > 0;
+}
 
 void write_all(int fd, const char* bytes, size_t size)
 {
     while (size > 0) {
         const ssize_t count = write(fd, bytes, size);
         if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, POLLOUT)) {
             continue;
         }
         if (count <= 0) {
@@ -36,8 +57,12 @@ void write_all(int fd, const char* bytes, size_t size)
 }
 
 // Standard output to the terminal, unbuffered: each text is on the screen as
-// soon as it is written, in the terminal's charset.
+// soon as it is written, in the terminal's charset (or as it is, where the
+// bytes pass unchanged).
 class TerminalOutput final : public std::streambuf {
+public:
+    explicit TerminalOutput(const terminal_charset::Charset* charset) : charset_(charset) {}
+
 protected:
     int_type overflow(int_type c) override
     {
@@ -50,14 +75,28 @@ protected:
 
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
-        const std::string shown = terminal_charset::from_cp866(text, static_cast<size_t>(size));
-        write_all(STDOUT_FILENO, shown.data(), shown.size());
+        const auto length = static_cast<size_t>(size);
+        if (charset_ == nullptr) {
+            write_all(STDOUT_FILENO, text, length);
+        } else {
+            const std::string shown = charset_->from_cp866(text, length);
+            write_all(STDOUT_FILENO, shown.data(), shown.size());
+        }
         return size;
     }
+
+private:
+    const terminal_charset::Charset* charset_;
 };
 
 // Standard input from the terminal, in code page 866.
 class TerminalInput final : public std::streambuf {
+public:
+    explicit TerminalInput(const terminal_charset::Charset* charset)
+        : decoder_(charset != nullptr ? charset->decoder() : nullptr)
+    {
+    }
+
 protected:
     int_type underflow() override
     {
@@ -68,15 +107,18 @@ protected:
                 return traits_type::eof();
             }
             char bytes[4096];
-            ssize_t count;
-            do {
-                count = read(STDIN_FILENO, bytes, sizeof bytes);
-            } while (count < 0 && errno == EINTR);
+            const ssize_t count = read_some(bytes, sizeof bytes);
             decoded_.clear();
             if (count > 0) {
-                decoder_.decode(bytes, static_cast<size_t>(count), decoded_);
+                if (decoder_ == nullptr) {
+                    decoded_.assign(bytes, static_cast<size_t>(count));
+                } else {
+                    decoder_->decode(bytes, static_cast<size_t>(count), decoded_);
+                }
             } else {
-                decoder_.finish(decoded_);  // the end of input, or a terminal that is gone
+                if (decoder_ != nullptr) {
+                    decoder_->finish(decoded_);  // the end of input, or a terminal that is gone
+                }
                 ended_ = true;
             }
             setg(decoded_.data(), decoded_.data(), decoded_.data() + decoded_.size());
@@ -85,7 +127,24 @@ protected:
     }
 
 private:
-    terminal_charset::Decoder decoder_;
+    static ssize_t read_some(char* bytes, size_t size)
+    {
+        for (;;) {
+            const ssize_t count = read(STDIN_FILENO, bytes, size);
+            if (count >= 0) {
+                return count;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(STDIN_FILENO, POLLIN)) {
+                continue;
+            }
+            return -1;
+        }
+    }
+
+    std::unique_ptr<terminal_charset::Decoder> decoder_;
     std::string decoded_;
     bool ended_ = false;
 };
@@ -96,16 +155,20 @@ class Console {
 public:
     Console()
     {
+        ignore_broken_pipe();
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
-        if ((!input && !output) || !terminal_charset::use_locale_of_environment()) {
+        if (!input && !output) {
             return;
         }
+        const terminal_charset::Charset* charset = terminal_charset::of_environment();
         if (output) {
-            saved_output_ = std::cout.rdbuf(&output_);
+            output_ = std::make_unique<TerminalOutput>(charset);
+            saved_output_ = std::cout.rdbuf(output_.get());
         }
         if (input) {
-            saved_input_ = std::cin.rdbuf(&input_);
+            input_ = std::make_unique<TerminalInput>(charset);
+            saved_input_ = std::cin.rdbuf(input_.get());
         }
     }
 
@@ -123,8 +186,8 @@ public:
     Console& operator=(const Console&) = delete;
 
 private:
-    TerminalOutput output_;
-    TerminalInput input_;
+    std::unique_ptr<TerminalOutput> output_;
+    std::unique_ptr<TerminalInput> input_;
     std::streambuf* saved_output_ = nullptr;
     std::streambuf* saved_input_ = nullptr;
 };

@@ -3,15 +3,19 @@
 // The console is the terminal the program runs in: standard input when that
 // is a terminal, otherwise the controlling terminal, so that with input from a
 // pipe the key still comes from the keyboard. With no terminal at all (cron,
-// a service, setsid) there is no keyboard: the wait ends at once with EOF, and
-// standard input is left unread.
+// a service, a program started with no terminal) there is no keyboard: the
+// wait ends at once with EOF, and standard input is left unread.
+//
+// One key press is read, its bytes and not one more (key_press.h): what the
+// user types after it, at any speed, pasted with it or as a held key's
+// repeats, stays in the terminal for whoever reads it next. A terminal left
+// non-blocking by another program is waited on all the same, and left so.
 //
 // For the wait the terminal is switched to non-canonical input without echo,
-// and put back exactly as it was on every way out: after the key, and before
-// the process ends on SIGINT (Ctrl+C), SIGQUIT, SIGTERM or SIGHUP, which then
-// end it as they normally do, or stops on Ctrl+Z. A key that sends several
-// bytes (an arrow, a function key, a letter in a UTF-8 terminal) counts as one
-// press and leaves nothing behind.
+// and put back exactly as it was on every way out that can be caught: after
+// the key, before the process ends on any signal that ends it (Ctrl+C,
+// SIGTERM, SIGHUP, SIGALRM, a fault, ...), which then ends it as it normally
+// does, and before it stops on Ctrl+Z.
 //
 // Job control: the key settings are taken only while the process is in the
 // terminal's foreground process group. Continued in the background (bg, or the
@@ -30,10 +34,14 @@
 #include <csignal>
 #include <cstdio>
 
+#include "key_press.h"
+#include "terminal_charset.h"
+
 namespace {
 
-// The bytes of one key arrive together; once the first is read, the rest of
-// the same key follow within this many milliseconds.
+// The bytes of one key arrive together, or over a slow link within this many
+// milliseconds of each other; Esc alone is a key once nothing has followed it
+// for this long. A short delay, as terminal programs choose it.
 constexpr int rest_of_key_ms = 100;
 
 // Shared with the signal handlers, which run only while the wait is set up
@@ -43,6 +51,12 @@ volatile sig_atomic_t terminal = -1;
 struct termios saved_settings;  // the terminal as the wait found it
 struct termios key_settings;    // the terminal during the wait
 volatile sig_atomic_t in_key_mode = 0;
+
+// The signals caught during the wait, and the actions they had before,
+// indexed by signal number. Changed only with the caught signals blocked.
+sigset_t caught_signals;
+sigset_t installed;  // those whose action is ours now
+struct sigaction saved_actions[NSIG];
 
 // The functions marked async-signal-safe run in the signal handlers as well,
 // and call only functions that are safe there.
@@ -79,48 +93,20 @@ void give_terminal_back()
     in_key_mode = 0;
 }
 
-void end_wait_on_signal(int number);
-void stop_wait(int number);
-void resume_wait(int number);
-
-// The signals caught during the wait. Those that end the process give the
-// terminal back first; Ctrl+Z gives it back before the process stops, and
-// being continued takes it again, in the foreground.
-struct Caught {
-    int number;
-    void (*handler)(int);
-};
-
-constexpr Caught caught[] = {
-    {SIGINT, end_wait_on_signal},  {SIGQUIT, end_wait_on_signal}, {SIGTERM, end_wait_on_signal},
-    {SIGHUP, end_wait_on_signal},  {SIGTSTP, stop_wait},          {SIGCONT, resume_wait},
-};
-constexpr int caught_count = sizeof caught / sizeof caught[0];
-
-struct sigaction saved_actions[caught_count];
-volatile sig_atomic_t handled[caught_count];
-
-// Async-signal-safe.
-sigset_t caught_set()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (const Caught& signal : caught) {
-        sigaddset(&set, signal.number);
-    }
-    return set;
-}
-
-// Async-signal-safe.
+// Async-signal-safe. Puts back the actions the caught signals had.
 void restore_signals()
 {
-    for (int i = 0; i < caught_count; ++i) {
-        if (handled[i]) {
-            sigaction(caught[i].number, &saved_actions[i], nullptr);
-            handled[i] = 0;
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&installed, number) == 1) {
+            sigaction(number, &saved_actions[number], nullptr);
+            sigdelset(&installed, number);
         }
     }
 }
+
+void end_wait_on_signal(int number);
+void stop_wait(int number);
+void resume_wait(int number);
 
 // Async-signal-safe. Each handler holds back all the caught signals while it
 // runs, SIGCONT included: a handler never runs inside another, so the
@@ -128,27 +114,31 @@ void restore_signals()
 // does not hold back the continuing, which the kernel does when SIGCONT is
 // sent; only its handler waits.) No SA_RESTART: the read for the key sees the
 // interruption and reads again in the settings the handler left.
-struct sigaction action_for(int index)
+void install(int number, void (*handler)(int))
 {
     struct sigaction action = {};
-    action.sa_handler = caught[index].handler;
-    action.sa_mask = caught_set();
-    return action;
+    action.sa_handler = handler;
+    action.sa_mask = caught_signals;
+    sigaction(number, &action, nullptr);
 }
 
-// Async-signal-safe.
-int index_of(int number)
-{
-    int index = 0;
-    while (caught[index].number != number) {
-        ++index;
-    }
-    return index;
-}
+// While it lives, the caught signals are held back: one that comes meanwhile
+// is handled once it is gone.
+class CaughtSignalsBlocked {
+public:
+    CaughtSignalsBlocked() { sigprocmask(SIG_BLOCK, &caught_signals, &before_); }
+    ~CaughtSignalsBlocked() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
+    CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // Gives the terminal back, then lets the signal do what it would have done:
 // it stays blocked while this handler runs and is delivered again, with its
-// former action, on return.
+// former action, on return. A fault (SIGSEGV, ...) comes back the same way,
+// or as the faulting instruction runs again.
 void end_wait_on_signal(int number)
 {
     const int saved_errno = errno;
@@ -159,30 +149,26 @@ void end_wait_on_signal(int number)
 }
 
 // Ctrl+Z: the shell gets its terminal back as it was, then the process stops
-// as it normally would. Once it is continued, the wait goes on.
+// as it normally would. Once it is continued, resume_wait takes the terminal
+// again (SIGCONT is held back until this handler returns).
 void stop_wait(int number)
 {
     const int saved_errno = errno;
     give_terminal_back();
-
-    const int index = index_of(number);
-    sigaction(number, &saved_actions[index], nullptr);
+    sigaction(number, &saved_actions[number], nullptr);
     sigset_t just_this;
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(number);  // stops here until continued
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
-
-    const struct sigaction again = action_for(index);
-    sigaction(number, &again, nullptr);
-    take_terminal();
+    install(number, stop_wait);
     errno = saved_errno;
 }
 
-// Continued: after Ctrl+Z (stop_wait has taken the terminal already), or
-// after a stop the program did not see coming (SIGSTOP), with the terminal
-// perhaps set by the shell meanwhile.
+// Continued: after Ctrl+Z, or after a stop the program did not see coming
+// (SIGSTOP, or terminal input in the background), with the terminal perhaps
+// set by the shell meanwhile.
 void resume_wait(int)
 {
     const int saved_errno = errno;
@@ -190,24 +176,50 @@ void resume_wait(int)
     errno = saved_errno;
 }
 
+// Every signal whose default action ends the process.
+void add_ending_signals(sigset_t& set)
+{
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS}) {
+        sigaddset(&set, number);
+    }
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        sigaddset(&set, number);
+    }
+}
+
 // Sets up the wait with the caught signals blocked: a signal that comes
-// meanwhile is handled once the wait is fully set up.
+// meanwhile is handled once the wait is fully set up. A signal the caller
+// chose to ignore stays ignored; SIGCONT is caught whatever its action, since
+// ignoring it does not keep the process from being continued.
 void begin_wait()
 {
-    const sigset_t set = caught_set();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &set, &before);
-    for (int i = 0; i < caught_count; ++i) {
-        sigaction(caught[i].number, nullptr, &saved_actions[i]);
-        // A signal the caller chose to ignore stays ignored.
-        if (saved_actions[i].sa_handler == SIG_IGN) {
+    sigemptyset(&caught_signals);
+    add_ending_signals(caught_signals);
+    sigaddset(&caught_signals, SIGTSTP);
+    sigaddset(&caught_signals, SIGCONT);
+    sigemptyset(&installed);
+
+    const CaughtSignalsBlocked blocked;
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1) {
             continue;
         }
-        const struct sigaction action = action_for(i);
-        handled[i] = sigaction(caught[i].number, &action, nullptr) == 0;
+        sigaction(number, nullptr, &saved_actions[number]);
+        if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
+            continue;
+        }
+        install(number, number == SIGTSTP ? stop_wait : number == SIGCONT ? resume_wait : end_wait_on_signal);
+        sigaddset(&installed, number);
     }
     take_terminal();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Takes the wait down with the caught signals blocked: a signal that comes
@@ -215,47 +227,56 @@ void begin_wait()
 // signal's former action.
 void end_wait()
 {
-    const sigset_t set = caught_set();
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &set, &before);
+    const CaughtSignalsBlocked blocked;
     give_terminal_back();
     restore_signals();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Reads what is there, waiting for at least one byte; -1 on the end of input
-// or an error other than an interruption.
-ssize_t read_some(unsigned char* buffer, size_t size)
+// Reads one byte from the terminal, waiting for it at most `within_ms`
+// milliseconds (-1: as long as it takes); false when none came, at the end
+// of input, or when the terminal is gone. With no limit the read comes first,
+// so that in the background it stops the process for terminal input.
+bool read_byte(unsigned char& byte, int within_ms)
 {
+    bool poll_first = within_ms >= 0;
     for (;;) {
-        const ssize_t count = read(terminal, buffer, size);
-        if (count >= 0 || errno != EINTR) {
-            return count > 0 ? count : -1;
+        if (poll_first) {
+            struct pollfd input = {terminal, POLLIN, 0};
+            const int ready = poll(&input, 1, within_ms);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready <= 0) {
+                return false;
+            }
         }
+        const ssize_t count = read(terminal, &byte, 1);
+        if (count == 1) {
+            return true;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            poll_first = true;  // a non-blocking terminal: wait until there is a byte
+            continue;
+        }
+        return false;
     }
 }
 
-bool more_within(int milliseconds)
+int read_key(KeyPress& key)
 {
-    struct pollfd input = {terminal, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&input, 1, milliseconds);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (input.revents & POLLIN) != 0;
-}
-
-int read_key()
-{
-    unsigned char bytes[64];
-    if (read_some(bytes, sizeof bytes) < 0) {
+    unsigned char byte = 0;
+    if (!read_byte(byte, -1)) {
         return EOF;
     }
-    const int key = bytes[0];
-    unsigned char rest[64];
-    while (more_within(rest_of_key_ms) && read_some(rest, sizeof rest) > 0) {
+    const int first = byte;
+    key.add(byte);
+    while (key.wants_more() && read_byte(byte, rest_of_key_ms)) {
+        key.add(byte);
     }
-    return key;
+    return first;
 }
 
 int wait_for_key()
@@ -270,8 +291,10 @@ int wait_for_key()
     settings.c_cc[VTIME] = 0;
     key_settings = settings;
 
+    const terminal_charset::Charset* charset = terminal_charset::of_environment();
+    KeyPress key_press(charset != nullptr ? charset->decoder() : nullptr);
     begin_wait();
-    const int key = read_key();
+    const int key = read_key(key_press);
     end_wait();
     return key;
 }

@@ -1,18 +1,17 @@
 #include "terminal_charset.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
 #include <cctype>
-#include <climits>
 #include <clocale>
+#include <cstdlib>
 
 namespace terminal_charset {
 
 namespace {
 
-// The characters of code page 866 bytes 80..FF; bytes below 0x80 are ASCII.
-constexpr wchar_t cp866_high[128] = {
+// The characters of code page 866 bytes 80..FF.
+constexpr char16_t cp866_high[128] = {
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 80: А Б В Г Д Е Ж З
     0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // 88: И Й К Л М Н О П
     0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // 90: Р С Т У Ф Х Ц Ч
@@ -31,9 +30,156 @@ constexpr wchar_t cp866_high[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // F8: ° ∙ · √ № ¤ ■ U+00A0
 };
 
-char to_cp866(wchar_t character)
+// The charset's name in upper case without '-' and '_': "IBM866", "UTF8".
+std::string plain_name(const std::string& charset)
 {
-    if (character >= 0 && character < 0x80) {
+    std::string name;
+    for (const char c : charset) {
+        if (c != '-' && c != '_') {
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return name;
+}
+
+bool passes_unchanged(const std::string& plain)
+{
+    for (const char* same : {"", "IBM866", "CP866", "866", "CSIBM866", "ANSIX3.41968", "ASCII",
+                             "USASCII"}) {
+        if (plain == same) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void append_utf8(char32_t character, std::string& text)
+{
+    if (character < 0x80) {
+        text += static_cast<char>(character);
+    } else if (character < 0x800) {
+        text += static_cast<char>(0xC0 | (character >> 6));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        text += static_cast<char>(0xE0 | (character >> 12));
+        text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+// UTF-8 typed text. Overlong forms, surrogates and what lies beyond U+10FFFF
+// are no characters.
+class Utf8Decoder final : public Decoder {
+public:
+    void decode(const char* bytes, std::size_t size, std::string& cp866) override
+    {
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (left_ > 0) {
+                if ((byte & 0xC0) == 0x80 && byte >= low_ && byte <= high_) {
+                    character_ = (character_ << 6) | (byte & 0x3F);
+                    low_ = 0x80;
+                    high_ = 0xBF;
+                    if (--left_ == 0) {
+                        cp866 += to_cp866(character_);
+                    }
+                    continue;
+                }
+                // The character ends early: it is no character, and this
+                // byte starts afresh.
+                cp866 += '?';
+                left_ = 0;
+            }
+            start(byte, cp866);
+        }
+    }
+
+    bool incomplete() const override { return left_ > 0; }
+
+    void finish(std::string& cp866) override
+    {
+        if (left_ > 0) {
+            cp866 += '?';
+            left_ = 0;
+        }
+    }
+
+private:
+    void start(unsigned char byte, std::string& cp866)
+    {
+        low_ = 0x80;
+        high_ = 0xBF;
+        if (byte < 0x80) {
+            cp866 += static_cast<char>(byte);
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            begin(byte & 0x1F, 1);
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            begin(byte & 0x0F, 2);
+            if (byte == 0xE0) {
+                low_ = 0xA0;  // shorter forms are overlong
+            } else if (byte == 0xED) {
+                high_ = 0x9F;  // D800..DFFF are surrogates
+            }
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            begin(byte & 0x07, 3);
+            if (byte == 0xF0) {
+                low_ = 0x90;
+            } else if (byte == 0xF4) {
+                high_ = 0x8F;  // up to U+10FFFF
+            }
+        } else {
+            cp866 += '?';  // a continuation byte alone, or a byte no character starts with
+        }
+    }
+
+    void begin(char32_t bits, int continuation_bytes)
+    {
+        character_ = bits;
+        left_ = continuation_bytes;
+    }
+
+    char32_t character_ = 0;
+    int left_ = 0;              // continuation bytes still to come
+    unsigned char low_ = 0x80;  // the range of the next continuation byte
+    unsigned char high_ = 0xBF;
+};
+
+class Utf8 final : public Charset {
+public:
+    std::string from_cp866(const char* text, std::size_t size) const override
+    {
+        std::string converted;
+        converted.reserve(size * 2);
+        for (std::size_t i = 0; i < size; ++i) {
+            append_utf8(cp866_character(static_cast<unsigned char>(text[i])), converted);
+        }
+        return converted;
+    }
+
+    std::unique_ptr<Decoder> decoder() const override { return std::make_unique<Utf8Decoder>(); }
+};
+
+const char* first_non_empty(std::initializer_list<const char*> variables)
+{
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+char32_t cp866_character(unsigned char byte)
+{
+    return byte < 0x80 ? byte : cp866_high[byte - 0x80];
+}
+
+char to_cp866(char32_t character)
+{
+    if (character < 0x80) {
         return static_cast<char>(character);
     }
     for (int i = 0; i < 128; ++i) {
@@ -44,114 +190,39 @@ char to_cp866(wchar_t character)
     return '?';
 }
 
-// The charset's name in upper case without '-' and '_': "IBM866", "UTF8".
-std::string plain_name(const char* charset)
+std::string charset_of_environment()
 {
-    std::string name;
-    for (; *charset != '\0'; ++charset) {
-        if (*charset != '-' && *charset != '_') {
-            name += static_cast<char>(std::toupper(static_cast<unsigned char>(*charset)));
-        }
+    // The locale is taken for as long as it takes to ask it (a locale object
+    // of its own, newlocale, tells the statically linked program nothing).
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        std::string charset = nl_langinfo(CODESET);
+        std::setlocale(LC_CTYPE, before.c_str());
+        return charset;
     }
-    return name;
+    // A locale the system does not have: the name still tells the charset.
+    const std::string name = first_non_empty({"LC_ALL", "LC_CTYPE", "LANG"});
+    const std::size_t dot = name.find('.');
+    const std::size_t start = dot == std::string::npos ? 0 : dot + 1;
+    return name.substr(start, name.find('@', start) - start);
 }
 
-bool passes_unchanged(const std::string& charset)
+std::unique_ptr<Charset> charset_for(const std::string& name)
 {
-    for (const char* same : {"IBM866", "CP866", "866", "ANSIX3.41968", "ASCII", "USASCII"}) {
-        if (charset == same) {
-            return true;
-        }
+    const std::string plain = plain_name(name);
+    if (plain == "UTF8") {
+        return std::make_unique<Utf8>();
     }
-    return false;
+    if (passes_unchanged(plain)) {
+        return nullptr;
+    }
+    return other_charset(name);
 }
 
-}  // namespace
-
-bool use_locale_of_environment()
+const Charset* of_environment()
 {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
-    }
-    const char* charset = nl_langinfo(CODESET);
-    if (passes_unchanged(plain_name(charset))) {
-        return false;
-    }
-    // A charset that holds Cyrillic letters is one the C library converts.
-    // Without them, it may be one it could not load, which leaves it ASCII
-    // alone: iconv tells the two apart.
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state = {};
-    if (std::wcrtomb(bytes, L'\u0434', &state) != static_cast<size_t>(-1)) {
-        return true;
-    }
-    const iconv_t probe = iconv_open(charset, "WCHAR_T");
-    if (probe == reinterpret_cast<iconv_t>(-1)) {
-        return false;
-    }
-    iconv_close(probe);
-    return true;
-}
-
-std::string from_cp866(const char* text, size_t size)
-{
-    std::string converted;
-    std::mbstate_t state = {};
-    char bytes[MB_LEN_MAX];
-    for (size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            converted += static_cast<char>(byte);
-            continue;
-        }
-        const size_t count = std::wcrtomb(bytes, cp866_high[byte - 0x80], &state);
-        if (count == static_cast<size_t>(-1)) {
-            converted += '?';
-            state = {};
-        } else {
-            converted.append(bytes, count);
-        }
-    }
-    return converted;
-}
-
-void Decoder::decode(const char* bytes, size_t size, std::string& cp866)
-{
-    while (size > 0) {
-        wchar_t character = 0;
-        const size_t count = std::mbrtowc(&character, bytes, size, &state_);
-        if (count == static_cast<size_t>(-2)) {
-            // The piece ends inside a character; its bytes are in state_.
-            incomplete_ = true;
-            return;
-        }
-        const bool carried = incomplete_;
-        incomplete_ = false;
-        if (count == static_cast<size_t>(-1)) {
-            cp866 += '?';
-            state_ = {};
-            // The bytes carried over from the last piece are the bad ones:
-            // this piece starts afresh. Otherwise the first byte is bad.
-            if (!carried) {
-                ++bytes;
-                --size;
-            }
-            continue;
-        }
-        cp866 += to_cp866(character);
-        const size_t used = count == 0 ? 1 : count;  // 0: a NUL character
-        bytes += used;
-        size -= used;
-    }
-}
-
-void Decoder::finish(std::string& cp866)
-{
-    if (incomplete_) {
-        cp866 += '?';
-        incomplete_ = false;
-    }
-    state_ = {};
+    static const std::unique_ptr<Charset> charset = charset_for(charset_of_environment());
+    return charset.get();
 }
 
 }  // namespace terminal_charset

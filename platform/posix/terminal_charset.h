@@ -3,42 +3,76 @@
 
 // Code page 866, which the console speaks to the program, and the charset of
 // the user's terminal, which the locale names (LC_ALL, LC_CTYPE, LANG) as for
-// every program on the system. The conversions go through the C library's
-// multibyte functions, so they work for any charset it knows.
+// every program on the system.
+//
+// UTF-8 is converted here, in both link modes and with no locale installed.
+// Code page 866 itself and ASCII (the C and POSIX locales, which say nothing
+// about the terminal) pass unchanged. Any other charset is converted by the
+// part of the link mode: the dynamically linked program uses the C library's
+// iconv; the statically linked one loads no code at run time, so there they
+// pass unchanged.
 
-#include <cwchar>
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace terminal_charset {
 
-// Takes the character type of the locale from the environment and tells
-// whether text on the terminal needs converting. It does not for a locale
-// whose charset is code page 866 itself, for the C and POSIX locales (ASCII
-// says nothing about the terminal), for a locale the system does not have,
-// and for a charset the C library cannot load (a static program on a machine
-// without its C library's conversion modules): their bytes pass unchanged.
-bool use_locale_of_environment();
+// The charset the environment names for the terminal. Where the system has
+// the locale, the locale's own; otherwise the name the first non-empty of
+// LC_ALL, LC_CTYPE and LANG gives: the part after '.' up to '@'
+// ("de_DE.UTF-8", "xx_XX.utf8@euro"), or the whole value, which may be the
+// name of a charset alone ("UTF-8"). The process's locale is left as it was.
+std::string charset_of_environment();
 
-// Code page 866 text in the terminal's charset; a character the charset
-// lacks becomes '?'.
-std::string from_cp866(const char* text, size_t size);
-
-// Text typed on the terminal in code page 866, from the pieces in which it
-// is read. A character code page 866 lacks, and a byte sequence that is no
-// character, become '?'; a character whose bytes are split between two
-// pieces is converted whole.
+// Text typed on the terminal, in code page 866, from the pieces in which it
+// is read. A character code page 866 lacks, and bytes that are no character,
+// become '?'; a character whose bytes are split between two pieces is
+// converted whole.
 class Decoder {
 public:
+    virtual ~Decoder() = default;
+
     // Appends the piece's characters to cp866.
-    void decode(const char* bytes, size_t size, std::string& cp866);
+    virtual void decode(const char* bytes, std::size_t size, std::string& cp866) = 0;
+
+    // Whether the bytes so far end inside a character.
+    virtual bool incomplete() const = 0;
 
     // The end of input: a character left incomplete becomes '?'.
-    void finish(std::string& cp866);
-
-private:
-    std::mbstate_t state_ = {};
-    bool incomplete_ = false;
+    virtual void finish(std::string& cp866) = 0;
 };
+
+// A terminal charset other than code page 866.
+class Charset {
+public:
+    virtual ~Charset() = default;
+
+    // Code page 866 text in the terminal's charset; a character the charset
+    // lacks becomes '?'.
+    virtual std::string from_cp866(const char* text, std::size_t size) const = 0;
+
+    // A decoder for what is typed in this charset.
+    virtual std::unique_ptr<Decoder> decoder() const = 0;
+};
+
+// The conversion for the charset of that name (as the C library names it, in
+// any case, with or without '-' and '_'), or nullptr where the bytes pass
+// unchanged: code page 866, ASCII, a name that is no charset, and a charset
+// this link mode does not convert.
+std::unique_ptr<Charset> charset_for(const std::string& name);
+
+// charset_for(charset_of_environment()), worked out once, on first use.
+const Charset* of_environment();
+
+// The part of the link mode: the conversion for a charset other than UTF-8,
+// code page 866 and ASCII, or nullptr (charsets_iconv.cpp, charsets_none.cpp).
+std::unique_ptr<Charset> other_charset(const std::string& name);
+
+// The character of a code page 866 byte 80..FF, and the code page 866 byte
+// of a character ('?' for one it lacks); bytes below 0x80 are ASCII.
+char32_t cp866_character(unsigned char byte);
+char to_cp866(char32_t character);
 
 }  // namespace terminal_charset
 

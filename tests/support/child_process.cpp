@@ -61,58 +61,6 @@ Command with_variable(Command command, const std::string& variable)
     return command;
 }
 
-Target native_target()
-{
-    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5};
-}
-
-Target windows_target()
-{
-    // Wine, started in a prefix made ready before, runs the program in well
-    // under a second; more on a loaded machine.
-    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n", 10};
-    if (target.skip_reason.empty() && access(WINDOWS_PROGRAM, R_OK) != 0) {
-        target.skip_reason = "the Windows program was not built: " WINDOWS_PROGRAM;
-    }
-    return target;
-}
-
-Target target(Build build)
-{
-    switch (build) {
-    case Build::native:
-        return native_target();
-    case Build::native_static:
-        return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      STATIC_SKIP_REASON, "\n", 5};
-    case Build::windows:
-        break;
-    }
-    return windows_target();
-}
-
-Command wine_command(const std::string& program)
-{
-    return Command{{WINE, program},
-                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
-                    "LC_ALL=ru_RU.UTF-8"}};
-}
-
-void PrintTo(Build build, std::ostream* out)
-{
-    switch (build) {
-    case Build::native:
-        *out << "native";
-        break;
-    case Build::native_static:
-        *out << "static";
-        break;
-    case Build::windows:
-        *out << "windows";
-        break;
-    }
-}
-
 void PrintTo(Output output, std::ostream* out)
 {
     switch (output) {

@@ -33,33 +33,9 @@ private:
     std::vector<char*> envp_;
 };
 
-// One of the builds of the program, and what tells its output apart.
-struct Target {
-    std::string name;
-    Command command;
-    std::string skip_reason;  // empty when the target can run here
-    std::string line_break;   // what a written "\n" becomes on the way out
-    int timeout_seconds;      // how long a run may take before it counts as hung
-};
-
-// The program linked dynamically, linked statically, and the Windows program.
-enum class Build { native, native_static, windows };
-
-// The native builds run under the locale C.UTF-8, as in a usual terminal;
-// the Windows build runs under Wine.
-Target target(Build build);
-Target native_target();
-Target windows_target();
-
-// A Windows program run under Wine in the tests' Wine prefix.
-Command wine_command(const std::string& program);
-
 // The command with the variable ("NAME=value") set, in place of any former
 // value.
 Command with_variable(Command command, const std::string& variable);
-
-// For test names: "native", "static", "windows".
-void PrintTo(Build build, std::ostream* out);
 
 // What standard output of the child is.
 enum class Output {

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace {
-
-std::optional<std::string> iconv_convert(std::string_view text, const char* from, const char* to)
+std::optional<std::string> convert_text(std::string_view text, const char* from, const char* to)
 {
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
@@ -28,11 +26,9 @@ std::optional<std::string> iconv_convert(std::string_view text, const char* from
     return output;
 }
 
-}  // namespace
-
 std::string convert(std::string_view text, const char* from, const char* to)
 {
-    auto result = iconv_convert(text, from, to);
+    auto result = convert_text(text, from, to);
     if (!result) {
         throw std::runtime_error("text not representable in " + std::string(to));
     }
@@ -52,7 +48,7 @@ std::string cp1251(std::string_view utf8)
 std::optional<unsigned char> convert_byte(unsigned char byte, const char* from, const char* to)
 {
     const char source = static_cast<char>(byte);
-    const auto result = iconv_convert(std::string_view(&source, 1), from, to);
+    const auto result = convert_text(std::string_view(&source, 1), from, to);
     if (!result || result->size() != 1) {
         return std::nullopt;
     }

@@ -12,6 +12,9 @@
 // "KOI8-R", "CP866"); throws if the text has a character the other lacks.
 std::string convert(std::string_view text, const char* from, const char* to);
 
+// The same, or nothing where the text has a character the other lacks.
+std::optional<std::string> convert_text(std::string_view text, const char* from, const char* to);
+
 // The UTF-8 text in code page 866 (what the console shows and sends).
 std::string cp866(std::string_view utf8);
 

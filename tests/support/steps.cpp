@@ -5,10 +5,6 @@
 
 #include "code_page_oracle.h"
 
-const std::string prompt_text = "Введите слово: ";
-const std::string dom_answer_text = "Определение: Место проживания.";
-const std::string not_found_text = "Такого слова в словаре нет.";
-
 void answer_dom(Terminal& terminal)
 {
     ASSERT_TRUE(terminal.shows(prompt_text));

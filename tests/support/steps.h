@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "terminal.h"
-
-// The program's texts in UTF-8, as a UTF-8 terminal shows them.
-extern const std::string prompt_text;     // "Введите слово: "
-extern const std::string dom_answer_text; // "Определение: Место проживания."
-extern const std::string not_found_text;  // "Такого слова в словаре нет." without its line break
+#include "texts.h"
 
 // At the prompt of the native program in a UTF-8 terminal, types "дом" and
 // Enter; checks the screen during the wait for a key: the prompt, the echoed

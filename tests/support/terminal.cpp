@@ -20,13 +20,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Settings of a terminal, for failure messages.
+// Settings of a terminal, for failure messages: all that same_settings
+// compares.
 std::string describe_settings(const termios& t)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o", t.c_iflag,
-                  t.c_oflag, t.c_cflag, t.c_lflag);
-    return text;
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o speeds %u/%u c_cc",
+                  t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)),
+                  static_cast<unsigned>(cfgetospeed(&t)));
+    std::string described = text;
+    for (const cc_t c : t.c_cc) {
+        std::snprintf(text, sizeof text, " %02X", static_cast<unsigned>(c));
+        described += text;
+    }
+    return described;
 }
 
 bool same_settings(const termios& a, const termios& b)
@@ -112,6 +119,9 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     before_ = settings_of(slave_);
+    if (streams.nonblocking) {
+        fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    }
 
     const PreparedCommand prepared(command);
     child_ = fork();
@@ -120,9 +130,15 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds
     }
     if (child_ == 0) {
         reset_process_for_exec();
-        if (login_tty(slave_) != 0) {
+        if (streams.controlling) {
+            if (login_tty(slave_) != 0) {
+                _exit(126);
+            }
+        } else if (setsid() < 0 || dup2(slave_, STDIN_FILENO) < 0 || dup2(slave_, STDOUT_FILENO) < 0 ||
+                   dup2(slave_, STDERR_FILENO) < 0) {
             _exit(126);
         }
+
         if (input[0] >= 0) {
             dup2(input[0], STDIN_FILENO);
         }
@@ -240,6 +256,11 @@ testing::AssertionResult Terminal::settings_as_before() const
     }
     return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)
                                        << " instead of " << describe_settings(before_);
+}
+
+bool Terminal::nonblocking() const
+{
+    return (fcntl(slave_, F_GETFL) & O_NONBLOCK) != 0;
 }
 
 void Terminal::set_settings(const termios& settings)

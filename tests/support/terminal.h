@@ -18,11 +18,16 @@
 
 // The program's standard input and output are the terminal unless they are
 // pipes: an input pipe holds the bytes given and then ends, an output pipe is
-// read by the test (Terminal::piped_output()). The terminal stays the
-// program's controlling terminal either way.
+// read by the test (Terminal::piped_output()). The terminal is the program's
+// controlling terminal unless `controlling` is false: then the program is in
+// a session of its own without one, the terminal only its standard streams.
+// `nonblocking` starts it on a terminal that another program left
+// non-blocking (O_NONBLOCK on the terminal's open file).
 struct Streams {
     std::optional<std::string> piped_input;
     bool piped_output = false;
+    bool controlling = true;
+    bool nonblocking = false;
 };
 
 class Terminal {
@@ -73,6 +78,10 @@ public:
     // Nothing is drawn for a while: what the screen shows stays as it is.
     testing::AssertionResult stays_quiet(std::chrono::milliseconds how_long);
 
+    // Whether the terminal's open file, shared with the program, is
+    // non-blocking.
+    bool nonblocking() const;
+
     // What the program wrote to its output pipe so far.
     const std::string& piped_output() const { return output_; }
 
@@ -82,6 +91,7 @@ public:
     void signal(int number);
     bool running();
     int status() const { return status_; }
+    pid_t pid() const { return child_; }
 
     // The terminal's settings as they were before the program started, and
     // a check that they are so again.

@@ -1,0 +1,153 @@
+// The dynamically linked program converts the charsets other than UTF-8 with
+// the C library's iconv, which loads the charset's module: KOI8-R,
+// ISO-8859-5, CP1251, GB18030, ... A charset it cannot load passes unchanged.
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal_charset.h"
+
+namespace terminal_charset {
+
+namespace {
+
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+constexpr const char* characters = "UTF-32LE";  // one character, four bytes
+
+class Converter {
+public:
+    Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (handle_ != no_converter) {
+            iconv_close(handle_);
+        }
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool usable() const { return handle_ != no_converter; }
+
+    // Converts what it can of [in, in + in_left) into [out, out + out_left):
+    // iconv's own result, and errno on failure.
+    std::size_t convert(const char** in, std::size_t* in_left, char** out, std::size_t* out_left) const
+    {
+        return iconv(handle_, const_cast<char**>(in), in_left, out, out_left);
+    }
+
+    void reset() const { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }
+
+private:
+    iconv_t handle_;
+};
+
+char32_t character_at(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned>(b[3]) << 24));
+}
+
+class IconvDecoder final : public Decoder {
+public:
+    explicit IconvDecoder(const std::string& charset) : converter_(characters, charset.c_str()) {}
+
+    bool usable() const { return converter_.usable(); }
+
+    void decode(const char* bytes, std::size_t size, std::string& cp866) override
+    {
+        pending_.append(bytes, size);
+        const char* in = pending_.data();
+        std::size_t in_left = pending_.size();
+        while (in_left > 0) {
+            char out[256];
+            char* next = out;
+            std::size_t out_left = sizeof out;
+            const std::size_t result = converter_.convert(&in, &in_left, &next, &out_left);
+            const int error = errno;
+            for (const char* c = out; c + 4 <= next; c += 4) {
+                cp866 += to_cp866(character_at(c));
+            }
+            if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
+                continue;
+            }
+            if (error == EINVAL) {
+                break;  // the bytes left start a character whose rest is still to come
+            }
+            cp866 += '?';  // EILSEQ: no character; go on after its first byte
+            ++in;
+            --in_left;
+        }
+        pending_.erase(0, pending_.size() - in_left);
+    }
+
+    bool incomplete() const override { return !pending_.empty(); }
+
+    void finish(std::string& cp866) override
+    {
+        if (!pending_.empty()) {
+            cp866 += '?';
+            pending_.clear();
+        }
+        converter_.reset();
+    }
+
+private:
+    Converter converter_;
+    std::string pending_;  // the start of a character
+};
+
+class IconvCharset final : public Charset {
+public:
+    explicit IconvCharset(const std::string& charset)
+        : charset_(charset), to_terminal_(charset.c_str(), characters)
+    {
+    }
+
+    bool usable() const { return to_terminal_.usable() && IconvDecoder(charset_).usable(); }
+
+    std::string from_cp866(const char* text, std::size_t size) const override
+    {
+        std::string converted;
+        char character[4];
+        for (std::size_t i = 0; i < size; ++i) {
+            const char32_t c = cp866_character(static_cast<unsigned char>(text[i]));
+            for (int b = 0; b < 4; ++b) {
+                character[b] = static_cast<char>((c >> (8 * b)) & 0xFF);
+            }
+            const char* in = character;
+            std::size_t in_left = sizeof character;
+            char out[16];
+            char* next = out;
+            std::size_t out_left = sizeof out;
+            if (to_terminal_.convert(&in, &in_left, &next, &out_left) == static_cast<std::size_t>(-1)) {
+                converted += '?';  // a character the charset lacks
+                to_terminal_.reset();
+            } else {
+                converted.append(out, static_cast<std::size_t>(next - out));
+            }
+        }
+        return converted;
+    }
+
+    std::unique_ptr<Decoder> decoder() const override { return std::make_unique<IconvDecoder>(charset_); }
+
+private:
+    std::string charset_;
+    Converter to_terminal_;
+};
+
+}  // namespace
+
+std::unique_ptr<Charset> other_charset(const std::string& name)
+{
+    auto charset = std::make_unique<IconvCharset>(name);
+    if (!charset->usable()) {
+        return nullptr;  // no charset of that name, or one the C library cannot load
+    }
+    return charset;
+}
+
+}  // namespace terminal_charset

@@ -1,0 +1,174 @@
+// The wait for a key as a user at a terminal meets it: one key press ends it,
+// and whatever is typed after the key, at any speed or pasted with it, reaches
+// the shell that reads the terminal next. Also the terminal's odd states: one
+// left non-blocking, and one that is the program's standard input without
+// being its controlling terminal.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "builds.h"
+#include "child_process.h"
+#include "code_page_oracle.h"
+#include "steps.h"
+#include "terminal.h"
+#include "test_names.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+struct TypedAfter : NamedCase {
+    const char* locale;
+    std::string word;                 // typed at the prompt, in the locale's charset
+    std::vector<std::string> key;     // the key's bytes as they arrive, 30 ms apart
+    milliseconds pause;               // before the typing that follows the key
+    std::string after;                // typed after the key, a byte or character at a time
+    bool word_piped = false;          // the word comes from a pipe, the key from the terminal
+};
+
+struct Gap {
+    int ms;  // between the key and each character typed after it; 0: pasted with it
+};
+
+void PrintTo(Gap gap, std::ostream* out)
+{
+    *out << "gap_" << gap.ms << "_ms";
+}
+
+// The characters of UTF-8 text, or the bytes of 8-bit text.
+std::vector<std::string> characters_of(const std::string& text, bool utf8)
+{
+    std::vector<std::string> characters;
+    for (const char c : text) {
+        const bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        if (utf8 && continuation && !characters.empty()) {
+            characters.back() += c;
+        } else {
+            characters.emplace_back(1, c);
+        }
+    }
+    return characters;
+}
+
+class TypedAfterKeyTest : public testing::TestWithParam<std::tuple<Build, TypedAfter, Gap>> {};
+
+// The program, then the shell's read of the line that follows, which it
+// shows in brackets with the program's exit status.
+TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
+{
+    const auto& [build, c, gap] = GetParam();
+    const Target program = target(build);
+    if (!program.skip_reason.empty()) {
+        GTEST_SKIP() << program.skip_reason;
+    }
+    if (std::string(c.locale) != "C.UTF-8" && *LOCALE_SKIP_REASON != '\0') {
+        GTEST_SKIP() << LOCALE_SKIP_REASON;
+    }
+    const std::string run_program = c.word_piped ? "printf '\\244\\256\\254\\n' | \"$0\"" : "\"$0\"";
+    Command command{{"/bin/sh", "-c",
+                     run_program + "; status=$?; IFS= read -r rest; printf '[%s] %s\\n' \"$rest\" $status",
+                     program.command.argv[0]},
+                    program.command.environment};
+    command = with_variable(command, std::string("LC_ALL=") + c.locale);
+    Terminal terminal(command);
+    if (!c.word_piped) {
+        terminal.type(c.word + "\r");
+    }
+    ASSERT_TRUE(terminal.in_key_mode());
+
+    const bool utf8 = std::string(c.locale) == "C.UTF-8";
+    std::vector<std::string> typing = characters_of(c.after, utf8);
+    typing.push_back("\r");
+    if (gap.ms == 0 && c.pause == milliseconds(0)) {
+        // Pasted with the key: the last piece of the key and all the rest in one.
+        std::vector<std::string> pieces = c.key;
+        for (const std::string& typed : typing) {
+            pieces.back() += typed;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(milliseconds(30));
+            }
+            terminal.type(pieces[i]);
+        }
+    } else {
+        for (size_t i = 0; i < c.key.size(); ++i) {
+            if (i > 0) {
+                std::this_thread::sleep_for(milliseconds(30));
+            }
+            terminal.type(c.key[i]);
+        }
+        std::this_thread::sleep_for(c.pause);
+        for (const std::string& typed : typing) {
+            std::this_thread::sleep_for(milliseconds(gap.ms));
+            terminal.type(typed);
+        }
+    }
+    EXPECT_TRUE(terminal.shows("[" + c.after + "] 0\r\n"))
+        << "the shell must read exactly what was typed after the key, and the program end with 0";
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
+std::string koi8r(const std::string& utf8)
+{
+    return convert(utf8, "UTF-8", "KOI8-R");
+}
+
+const std::vector<TypedAfter> typed_after = {
+    {{"letter"}, "C.UTF-8", "дом", {"x"}, milliseconds(0), "echo hi"},
+    {{"arrow_up"}, "C.UTF-8", "дом", {"\x1b[A"}, milliseconds(0), "echo hi"},
+    {{"f5"}, "C.UTF-8", "дом", {"\x1b[15~"}, milliseconds(0), "echo hi"},
+    {{"cyrillic_letter"}, "C.UTF-8", "дом", {"д"}, milliseconds(0), "дом ёж"},
+    {{"arrow_up_in_two_pieces"}, "C.UTF-8", "дом", {"\x1b", "[A"}, milliseconds(0), "echo hi"},
+    // Esc alone is a key once nothing has followed it for a while.
+    {{"lone_esc"}, "C.UTF-8", "дом", {"\x1b"}, milliseconds(400), "echo hi"},
+    // д in KOI8-R, then ё (A3): in UTF-8 these two bytes would be one letter.
+    {{"koi8r_letter"}, "ru_RU.KOI8-R", koi8r("дом"), {koi8r("д")}, milliseconds(0), koi8r("ё") + "x"},
+    {{"word_from_a_pipe"}, "C.UTF-8", "", {"x"}, milliseconds(0), "echo hi", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(typed_after),
+                                          testing::Values(Gap{0}, Gap{20}, Gap{50}, Gap{90})),
+                         TupleName());
+
+// A terminal left non-blocking by another program: the program still waits
+// for the word and for the key, and leaves the terminal non-blocking.
+TEST(OddTerminalTest, NonBlockingTerminalIsWaitedOn)
+{
+    Streams streams;
+    streams.nonblocking = true;
+    Terminal terminal(native_target().command, streams);
+    ASSERT_TRUE(terminal.nonblocking());
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    EXPECT_TRUE(terminal.stays_quiet(milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must wait for the word";
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    EXPECT_TRUE(terminal.stays_quiet(milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must wait for the key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+    EXPECT_TRUE(terminal.nonblocking()) << "the terminal's flag is not the program's to change";
+}
+
+// Standard input a terminal that is not the controlling one (the program in
+// a session of its own): the terminal is still the program's to read a key
+// from.
+TEST(OddTerminalTest, TerminalThatIsNotTheControllingOneGivesTheKey)
+{
+    Streams streams;
+    streams.controlling = false;
+    Terminal terminal(native_target().command, streams);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+}  // namespace
