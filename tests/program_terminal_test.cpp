@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
+#include "texts.h"
 
 namespace {
 
@@ -202,27 +204,84 @@ INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
                                          HangUp{"during_the_wait_under_nohup", Stage::wait, true}),
                          testing::PrintToStringParamName());
 
-// The Windows program under Wine, in a terminal: the exchange, not the glyphs,
-// since Wine draws its C runtime's text on a terminal in its own way.
-TEST(WindowsTerminalTest, FindsATypedWordWaitsAndEndsOnOneKey)
+// The Windows program under Wine, in a terminal, as its users see it: the
+// Russian text drawn as Russian letters. Wine draws blanks as cursor moves,
+// so the letters on the screen are compared, without blanks.
+struct WindowsWord : NamedCase {
+    std::string typed;
+    std::string answer;  // what the screen shows after it
+};
+
+std::string without_blanks(std::string text)
 {
-    const Target windows = windows_target();
-    if (!windows.skip_reason.empty()) {
-        GTEST_SKIP() << windows.skip_reason;
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+class WindowsTerminalTest : public testing::TestWithParam<WindowsWord> {
+protected:
+    void SetUp() override
+    {
+        windows_ = windows_target();
+        if (!windows_.skip_reason.empty()) {
+            GTEST_SKIP() << windows_.skip_reason;
+        }
     }
-    Terminal terminal(windows.command, {}, std::chrono::seconds(windows.timeout_seconds));
+
+    Target windows_;
+};
+
+TEST_P(WindowsTerminalTest, ShowsRussianTextWaitsAndEndsOnOneKey)
+{
+    const WindowsWord& c = GetParam();
+    Terminal terminal(windows_.command, {}, std::chrono::seconds(windows_.timeout_seconds));
     // Wine reads the console's keys itself, Enter as a carriage return, once it
     // has taken the terminal out of line mode. Once it has, it is as quick as
     // a native program.
     ASSERT_TRUE(terminal.in_key_mode());
     terminal.set_patience(Terminal::default_patience);
-    ASSERT_TRUE(terminal.shows(":"));
-    terminal.type("STL\r");
-    ASSERT_TRUE(terminal.shows_letters("StandardTemplateLibrary"));
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text)));
+    terminal.type(c.typed + "\r");
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text + c.typed + "\n" + c.answer)));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
     terminal.type("q");
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WindowsTerminalTest,
+                         testing::Values(WindowsWord{{"dom"}, "дом", dom_answer_text},
+                                         WindowsWord{{"programmirovanie"}, "программирование",
+                                                     label_text + programmirovanie_definition},
+                                         WindowsWord{{"dom_capital_first"}, "Дом", not_found_text},
+                                         WindowsWord{{"stl"}, "STL", label_text + stl_definition}),
+                         testing::PrintToStringParamName());
+
+// The keyboard on a terminal and standard output a pipe, read as it comes:
+// the answer is in the pipe during the wait for a key, not only after it.
+TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
+{
+    const Target windows = windows_target();
+    if (!windows.skip_reason.empty()) {
+        GTEST_SKIP() << windows.skip_reason;
+    }
+    Terminal terminal(windows.command, Streams{std::nullopt, true}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == cp866(prompt_text); },
+                                  "the prompt in the pipe"))
+        << "the pipe holds " << hex(terminal.piped_output());
+    terminal.type("дом\r");
+    const std::string answered = cp866(prompt_text + dom_answer_text);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
+                                  "the answer in the pipe before the key"))
+        << "the pipe holds " << hex(terminal.piped_output());
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
 }
 
 }  // namespace
