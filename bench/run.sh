@@ -6,15 +6,21 @@
 # a script run from cron has it. Instructions by callgrind (exact from run to
 # run), peak resident memory by GNU time (least of five runs), and the
 # installed size. For information, the instructions of one run on a UTF-8
-# terminal as well: "дом" typed, the answer shown in UTF-8, one key.
+# terminal as well, under C.UTF-8 (read from files) and ru_RU.UTF-8 (from the
+# locale archive): "дом" typed, the answer shown in UTF-8, one key. Each
+# preset is built afresh in a folder of the benchmark's own. Every step stops
+# the run when it fails.
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 
 missing=()
 command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
 [ -x /usr/bin/time ] || missing+=(time)
+command -v script >/dev/null 2>&1 || missing+=(bsdutils)
 if [ "${#missing[@]}" -gt 0 ]; then
-    apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 work=$(mktemp -d)
@@ -34,7 +40,7 @@ instructions() {
 
 # The same program on a pseudo-terminal (script(1)) under a UTF-8 locale.
 terminal_instructions() {
-    LC_ALL=C.UTF-8 script -qec "valgrind --tool=callgrind --callgrind-out-file='$work/callgrind.out' \
+    LC_ALL=$2 script -qec "valgrind --tool=callgrind --callgrind-out-file='$work/callgrind.out' \
         --log-file='$work/callgrind.log' '$1'" /dev/null < "$work/typed" > /dev/null
     collected
 }
@@ -58,13 +64,12 @@ echo "machine: $(uname -m), $(nproc) cores, $(sed -n 's/^model name\s*: //p' /pr
 echo "compiler: $(g++ --version | head -n 1); date: $(date -u +%Y-%m-%d)"
 echo
 
-printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s\n' \
-    build dictionary bare ratio "dict KiB" "bare KiB" ratio "installed B" "on terminal"
+printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s %14s\n' \
+    build dictionary bare ratio "dict KiB" "bare KiB" ratio "installed B" "C.UTF-8" "ru_RU.UTF-8"
 for preset in default static; do
-    cmake --preset "$preset" > /dev/null
-    cmake --build --preset "$preset" --target dictionary bare_reference compressed_docs > /dev/null
-    dir=build
-    [ "$preset" = static ] && dir=build-static
+    dir="$work/build-$preset"
+    cmake --preset "$preset" -B "$dir" -DBUILD_TESTING=OFF > /dev/null
+    cmake --build "$dir" --target dictionary bare_reference compressed_docs > /dev/null
     cmake --install "$dir" --prefix "$work/$preset" --strip > /dev/null
 
     # Most of a run's resident memory is the program file's pages, which the
@@ -72,23 +77,25 @@ for preset in default static; do
     # page cache (written by the linker, read by a tool, ...). Fresh copies
     # made the same way give both programs the same start.
     mkdir "$work/run-$preset"
-    cp "$dir/dictionary" "$dir/bare_reference" "$work/run-$preset/"
+    cp "$dir/dictionary" "$dir/bench/bare_reference" "$work/run-$preset/"
     dict="$work/run-$preset/dictionary"
     bare="$work/run-$preset/bare_reference"
 
     dict_ir=$(instructions "$dict")
-    terminal_ir=$(terminal_instructions "$dict")
+    terminal_ir=$(terminal_instructions "$dict" C.UTF-8)
+    archive_ir=$(terminal_instructions "$dict" ru_RU.UTF-8)
     bare_ir=$(instructions "$bare")
     dict_kib=$(peak_kib "$dict")
     bare_kib=$(peak_kib "$bare")
     size=$(stat -c %s "$work/$preset/bin/dictionary")
     label=dynamic
     [ "$preset" = static ] && label=static
-    printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s\n' "$label" \
+    printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s %14s\n' "$label" \
         "$dict_ir" "$bare_ir" "$(ratio "$dict_ir" "$bare_ir")" \
-        "$dict_kib" "$bare_kib" "$(ratio "$dict_kib" "$bare_kib")" "$size" "$terminal_ir"
+        "$dict_kib" "$bare_kib" "$(ratio "$dict_kib" "$bare_kib")" "$size" "$terminal_ir" "$archive_ir"
 done
 echo
 echo "instructions: callgrind, one run each; KiB: peak resident, least of five runs;"
 echo "installed B: bin/dictionary after cmake --install --strip;"
-echo "on terminal: instructions of the dictionary typed at on a UTF-8 terminal (no target)"
+echo "C.UTF-8, ru_RU.UTF-8: instructions of the dictionary typed at on a UTF-8 terminal under"
+echo "that locale (no target)"

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "steps.h"
+#include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
 #include "texts.h"
@@ -28,33 +27,22 @@
 namespace {
 
 // A locale the system does not have, ready in a folder of its own (LOCPATH):
-// en_US with ISO-8859-1, a charset without Cyrillic. Made once a process,
-// removed at its end.
+// en_US with ISO-8859-1, a charset without Cyrillic. Made once a process.
 class Latin1Locale {
 public:
     Latin1Locale()
     {
-        char folder[] = "/tmp/latin1-locale-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            return;
-        }
-        folder_ = folder;
-        const std::string command = "localedef -c -i en_US -f ISO-8859-1 " + folder_ +
+        const std::string command = "localedef -c -i en_US -f ISO-8859-1 " + folder_.path() +
                                     "/en_US.ISO-8859-1 > /dev/null 2>&1";
-        made_ = std::system(command.c_str()) == 0 || std::filesystem::exists(folder_ + "/en_US.ISO-8859-1/LC_CTYPE");
-    }
-    ~Latin1Locale()
-    {
-        if (!folder_.empty()) {
-            std::filesystem::remove_all(folder_);
-        }
+        std::system(command.c_str());  // exits 1 over mere warnings
+        made_ = std::filesystem::exists(folder_.path() + "/en_US.ISO-8859-1/LC_CTYPE");
     }
 
     bool made() const { return made_; }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
 
 private:
-    std::string folder_;
+    TemporaryFolder folder_{"latin1-locale"};
     bool made_ = false;
 };
 
@@ -224,35 +212,24 @@ class ModuleFolder {
 public:
     ModuleFolder()
     {
-        char folder[] = "/tmp/gconv-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            return;
-        }
-        folder_ = folder;
         for (const char* system : {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/i386-linux-gnu/gconv",
                                    "/usr/lib/aarch64-linux-gnu/gconv", "/usr/lib/gconv", "/usr/lib64/gconv"}) {
             const std::filesystem::path module = std::filesystem::path(system) / "KOI8-R.so";
             if (std::filesystem::exists(module)) {
-                std::filesystem::copy_file(module, folder_ + "/KOI8-R.so");
-                std::ofstream(folder_ + "/gconv-modules") << "module KOI8-R// INTERNAL KOI8-R 1\n"
-                                                          << "module INTERNAL KOI8-R// KOI8-R 1\n";
+                std::filesystem::copy_file(module, folder_.path() + "/KOI8-R.so");
+                std::ofstream(folder_.path() + "/gconv-modules") << "module KOI8-R// INTERNAL KOI8-R 1\n"
+                                                                 << "module INTERNAL KOI8-R// KOI8-R 1\n";
                 made_ = true;
                 break;
             }
         }
     }
-    ~ModuleFolder()
-    {
-        if (!folder_.empty()) {
-            std::filesystem::remove_all(folder_);
-        }
-    }
 
     bool made() const { return made_; }
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
 
 private:
-    std::string folder_;
+    TemporaryFolder folder_{"gconv"};
     bool made_ = false;
 };
 
