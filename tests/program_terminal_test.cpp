@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
                                          Interruption{"sigusr1", Stage::wait, SIGUSR1, ""},
                                          Interruption{"sigalrm", Stage::wait, SIGALRM, ""},
                                          Interruption{"realtime_signal", Stage::wait, SIGRTMIN + 1, ""},
-                                         Interruption{"sigsegv", Stage::wait, SIGSEGV, ""}),
+                                         Interruption{"sigabrt", Stage::wait, SIGABRT, ""}),
                          testing::PrintToStringParamName());
 
 // The terminal goes away (its window is closed) at the prompt or during the

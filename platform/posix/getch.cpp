@@ -176,20 +176,14 @@ void resume_wait(int)
     errno = saved_errno;
 }
 
-// Every signal whose default action ends the process.
+// Every signal whose default action ends the process, as Linux has them.
 void add_ending_signals(sigset_t& set)
 {
     for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
-                             SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS}) {
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                             SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS}) {
         sigaddset(&set, number);
     }
-#ifdef SIGSTKFLT
-    sigaddset(&set, SIGSTKFLT);
-#endif
-#ifdef SIGPWR
-    sigaddset(&set, SIGPWR);
-#endif
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
         sigaddset(&set, number);
     }
