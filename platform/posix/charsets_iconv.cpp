@@ -6,7 +6,6 @@
 #include <iconv.h>
 
 #include <string>
-#include <vector>
 
 #include "terminal_charset.h"
 

@@ -12,10 +12,8 @@
 // Set up before main and taken down after it returns: standard input and
 // output are the terminal's for the whole run.
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -23,38 +21,9 @@
 
 #include "start_up.h"
 #include "terminal_charset.h"
+#include "terminal_io.h"
 
 namespace {
-
-// Waits until the file descriptor is ready for `events`; false when it
-// cannot be waited on.
-bool wait_until_ready(int fd, short events)
-{
-    struct pollfd ready = {fd, events, 0};
-    int count;
-    do {
-        count = poll(&ready, 1, -1);
-    } while (count < 0 && errno == EINTR);
-    return count > 0;
-}
-
-void write_all(int fd, const char* bytes, size_t size)
-{
-    while (size > 0) {
-        const ssize_t count = write(fd, bytes, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(fd, POLLOUT)) {
-            continue;
-        }
-        if (count <= 0) {
-            return;  // a terminal that is gone: the text is lost, as on a closed console
-        }
-        bytes += count;
-        size -= static_cast<size_t>(count);
-    }
-}
 
 // Standard output to the terminal, unbuffered: each text is on the screen as
 // soon as it is written, in the terminal's charset (or as it is, where the
@@ -107,7 +76,7 @@ protected:
                 return traits_type::eof();
             }
             char bytes[4096];
-            const ssize_t count = read_some(bytes, sizeof bytes);
+            const ssize_t count = read_waiting(STDIN_FILENO, bytes, sizeof bytes, -1);
             decoded_.clear();
             if (count > 0) {
                 if (decoder_ == nullptr) {
@@ -127,23 +96,6 @@ protected:
     }
 
 private:
-    static ssize_t read_some(char* bytes, size_t size)
-    {
-        for (;;) {
-            const ssize_t count = read(STDIN_FILENO, bytes, size);
-            if (count >= 0) {
-                return count;
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(STDIN_FILENO, POLLIN)) {
-                continue;
-            }
-            return -1;
-        }
-    }
-
     std::unique_ptr<terminal_charset::Decoder> decoder_;
     std::string decoded_;
     bool ended_ = false;

@@ -26,7 +26,6 @@
 #include "platform.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 
 #include "key_press.h"
 #include "terminal_charset.h"
+#include "terminal_io.h"
 
 namespace {
 
@@ -226,37 +226,12 @@ void end_wait()
     restore_signals();
 }
 
-// Reads one byte from the terminal, waiting for it at most `within_ms`
-// milliseconds (-1: as long as it takes); false when none came, at the end
-// of input, or when the terminal is gone. With no limit the read comes first,
-// so that in the background it stops the process for terminal input.
+// One byte from the terminal, waiting for it at most within_ms milliseconds
+// (-1: as long as it takes); false when none came, at the end of input, or
+// when the terminal is gone.
 bool read_byte(unsigned char& byte, int within_ms)
 {
-    bool poll_first = within_ms >= 0;
-    for (;;) {
-        if (poll_first) {
-            struct pollfd input = {terminal, POLLIN, 0};
-            const int ready = poll(&input, 1, within_ms);
-            if (ready < 0 && errno == EINTR) {
-                continue;
-            }
-            if (ready <= 0) {
-                return false;
-            }
-        }
-        const ssize_t count = read(terminal, &byte, 1);
-        if (count == 1) {
-            return true;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            poll_first = true;  // a non-blocking terminal: wait until there is a byte
-            continue;
-        }
-        return false;
-    }
+    return read_waiting(terminal, &byte, 1, within_ms) == 1;
 }
 
 int read_key(KeyPress& key)
