@@ -1,26 +1,5 @@
 # What every program of the project is built with.
 
-include(CheckCXXSourceCompiles)
-include(CMakePushCheckState)
-
-# The program's Russian texts are written in UTF-8 in the sources and must be
-# Windows-1251 bytes in the program.
-set(DICTIONARY_EXEC_CHARSET -fexec-charset=CP1251)
-cmake_push_check_state(RESET)
-set(CMAKE_REQUIRED_FLAGS ${DICTIONARY_EXEC_CHARSET})
-check_cxx_source_compiles([=[
-static_assert(sizeof("дом") == 4 && static_cast<unsigned char>("дом"[0]) == 0xE4 &&
-              static_cast<unsigned char>("дом"[2]) == 0xEC, "");
-int main() { return 0; }
-]=] DICTIONARY_COMPILER_HAS_CP1251)
-cmake_pop_check_state()
-if(NOT DICTIONARY_COMPILER_HAS_CP1251)
-    message(FATAL_ERROR
-        "${CMAKE_CXX_COMPILER} cannot compile string literals into Windows-1251 bytes "
-        "(it needs g++'s ${DICTIONARY_EXEC_CHARSET} with iconv support). "
-        "Build with g++ or i686-w64-mingw32-g++.")
-endif()
-
 # The native program hardened as Debian builds its own packages on this
 # compiler (dpkg-buildflags with hardening=+all): fortified C library calls,
 # the stack protector, format checks, a position-independent executable, and
@@ -46,10 +25,8 @@ if(DICTIONARY_HARDENING AND NOT WIN32)
     endif()
 endif()
 
-# Gives a target that is part of a program the project's flags: Windows-1251
-# string literals and the hardening.
+# Gives a target that is part of a program the project's flags: the hardening.
 function(dictionary_program_code target)
-    target_compile_options(${target} PRIVATE ${DICTIONARY_EXEC_CHARSET})
     target_link_libraries(${target} PRIVATE dictionary_hardening)
 endfunction()
 
@@ -60,7 +37,10 @@ function(dictionary_program_flags target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "" "")
     dictionary_program_code(${target})
     if(WIN32 OR DICTIONARY_STATIC OR arg_STATIC)
+        # -static alone makes a plain static executable with both compilers:
+        # the position-independent setting of the build is not the program's,
+        # and neither -pie nor -no-pie is passed with it.
         target_link_options(${target} PRIVATE -static)
-        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+        set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
     endif()
 endfunction()

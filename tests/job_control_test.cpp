@@ -38,10 +38,10 @@ struct Shell : NamedCase {
 
 // dash does not continue a stopped job it sends SIGTERM to, so its user
 // continues it; bash's kill does that itself.
-const Shell bash{"bash",
+const Shell bash{{"bash"},
                  Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=" + shell_prompt}},
                  "kill %1"};
-const Shell dash{"dash", Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
+const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
 enum class Ending { fg, kill, bg_then_fg };

@@ -32,31 +32,31 @@ std::string found(const std::string& definition)
 }
 
 const std::vector<PipeCase> pipe_cases = {
-    {"dom", cp866("дом\n"), found(dom_definition)},
-    {"klaviatura", cp866("клавиатура\n"), found(klaviatura_definition)},
-    {"programmirovanie", cp866("программирование\n"), found(programmirovanie_definition)},
-    {"stl", "STL\n", found(stl_definition)},
-    {"word_at_end_of_input", cp866("дом"), found(dom_definition)},
-    {"word_ended_by_cr_lf", cp866("дом\r\n"), found(dom_definition)},
-    {"first_word_after_blanks", cp866("   \tклавиатура дом STL\n"), found(klaviatura_definition)},
-    {"first_of_several_lines", cp866("\n\nSTL\nдом\n"), found(stl_definition)},
-    {"stl_lower_case", "stl\n", prompt + not_found},
-    {"dom_capital_first", cp866("Дом\n"), prompt + not_found},
-    {"dom_capitals", cp866("ДОМ\n"), prompt + not_found},
-    {"dom_letter_added", cp866("дома\n"), prompt + not_found},
-    {"dom_letter_cut", cp866("до\n"), prompt + not_found},
+    {{"dom"}, cp866("дом\n"), found(dom_definition)},
+    {{"klaviatura"}, cp866("клавиатура\n"), found(klaviatura_definition)},
+    {{"programmirovanie"}, cp866("программирование\n"), found(programmirovanie_definition)},
+    {{"stl"}, "STL\n", found(stl_definition)},
+    {{"word_at_end_of_input"}, cp866("дом"), found(dom_definition)},
+    {{"word_ended_by_cr_lf"}, cp866("дом\r\n"), found(dom_definition)},
+    {{"first_word_after_blanks"}, cp866("   \tклавиатура дом STL\n"), found(klaviatura_definition)},
+    {{"first_of_several_lines"}, cp866("\n\nSTL\nдом\n"), found(stl_definition)},
+    {{"stl_lower_case"}, "stl\n", prompt + not_found},
+    {{"dom_capital_first"}, cp866("Дом\n"), prompt + not_found},
+    {{"dom_capitals"}, cp866("ДОМ\n"), prompt + not_found},
+    {{"dom_letter_added"}, cp866("дома\n"), prompt + not_found},
+    {{"dom_letter_cut"}, cp866("до\n"), prompt + not_found},
     // The longest word with more after it: the whole word is read, not just
     // as much of it as the longest entry.
-    {"longest_word_continued", cp866("программированием\n"), prompt + not_found},
-    {"dom_in_ansi_bytes", cp1251("дом\n"), prompt + not_found},
-    {"definition_is_no_word", cp866("Место\n"), prompt + not_found},
-    {"empty_input", "", prompt + not_found},
-    {"whitespace_only", " \t\r\n\v\f\n", prompt + not_found},
-    {"word_of_four_megabytes", std::string(4 << 20, '\xA4') + "\n", prompt + not_found},
+    {{"longest_word_continued"}, cp866("программированием\n"), prompt + not_found},
+    {{"dom_in_ansi_bytes"}, cp1251("дом\n"), prompt + not_found},
+    {{"definition_is_no_word"}, cp866("Место\n"), prompt + not_found},
+    {{"empty_input"}, "", prompt + not_found},
+    {{"whitespace_only"}, " \t\r\n\v\f\n", prompt + not_found},
+    {{"word_of_four_megabytes"}, std::string(4 << 20, '\xA4') + "\n", prompt + not_found},
     // Only the start of an over-long word is read; the rest is not taken for
     // a word of its own.
-    {"long_word_then_dom", std::string(10000, 'a') + cp866(" дом\n"), prompt + not_found},
-    {"bytes_outside_both_code_pages", "\xB0\xDB\xFE\n", prompt + not_found},
+    {{"long_word_then_dom"}, std::string(10000, 'a') + cp866(" дом\n"), prompt + not_found},
+    {{"bytes_outside_both_code_pages"}, "\xB0\xDB\xFE\n", prompt + not_found},
 };
 
 std::string with_line_breaks(const std::string& text, const std::string& line_break)
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Static, PipeTest,
                                           testing::ValuesIn(pipe_cases)),
                          TupleName());
 INSTANTIATE_TEST_SUITE_P(Windows, PipeTest,
-                         testing::Combine(testing::Values(Build::windows),
+                         testing::Combine(testing::Values(Build::windows, Build::windows_clang),
                                           testing::ValuesIn(pipe_cases)),
                          TupleName());
 
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          TupleName());
 INSTANTIATE_TEST_SUITE_P(Windows, LostOutputTest,
-                         testing::Combine(testing::Values(Build::windows),
+                         testing::Combine(testing::Values(Build::windows, Build::windows_clang),
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          TupleName());
 

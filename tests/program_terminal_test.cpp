@@ -48,12 +48,12 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         testing::Values(KeyCase{"enter", {"\r"}},
-                                         KeyCase{"arrow_up", {"\x1b[A"}},
-                                         KeyCase{"arrow_up_in_two_pieces", {"\x1b", "[A"}},
-                                         KeyCase{"f1", {"\x1bOP"}}, KeyCase{"f5", {"\x1b[15~"}},
-                                         KeyCase{"cyrillic_in_utf8", {"д"}},
-                                         KeyCase{"cyrillic_in_cp866", {"\xA4"}}),
+                         testing::Values(KeyCase{{"enter"}, {"\r"}},
+                                         KeyCase{{"arrow_up"}, {"\x1b[A"}},
+                                         KeyCase{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
+                                         KeyCase{{"f1"}, {"\x1bOP"}}, KeyCase{{"f5"}, {"\x1b[15~"}},
+                                         KeyCase{{"cyrillic_in_utf8"}, {"д"}},
+                                         KeyCase{{"cyrillic_in_cp866"}, {"\xA4"}}),
                          testing::PrintToStringParamName());
 
 // Input from a pipe in a terminal: the answer shows on the terminal, and the
@@ -157,16 +157,16 @@ TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
-                         testing::Values(Interruption{"ctrl_c_at_the_prompt", Stage::prompt, SIGINT, "\x03"},
-                                         Interruption{"ctrl_c", Stage::wait, SIGINT, "\x03"},
-                                         Interruption{"ctrl_backslash", Stage::wait, SIGQUIT, "\x1c"},
-                                         Interruption{"sigterm", Stage::wait, SIGTERM, ""},
-                                         Interruption{"sighup", Stage::wait, SIGHUP, ""},
-                                         Interruption{"sigint", Stage::wait, SIGINT, ""},
-                                         Interruption{"sigusr1", Stage::wait, SIGUSR1, ""},
-                                         Interruption{"sigalrm", Stage::wait, SIGALRM, ""},
-                                         Interruption{"realtime_signal", Stage::wait, SIGRTMIN + 1, ""},
-                                         Interruption{"sigabrt", Stage::wait, SIGABRT, ""}),
+                         testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                         Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                         Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"},
+                                         Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
+                                         Interruption{{"sighup"}, Stage::wait, SIGHUP, ""},
+                                         Interruption{{"sigint"}, Stage::wait, SIGINT, ""},
+                                         Interruption{{"sigusr1"}, Stage::wait, SIGUSR1, ""},
+                                         Interruption{{"sigalrm"}, Stage::wait, SIGALRM, ""},
+                                         Interruption{{"realtime_signal"}, Stage::wait, SIGRTMIN + 1, ""},
+                                         Interruption{{"sigabrt"}, Stage::wait, SIGABRT, ""}),
                          testing::PrintToStringParamName());
 
 // The terminal goes away (its window is closed) at the prompt or during the
@@ -198,10 +198,10 @@ TEST_P(HangUpTest, EndsTheRunWithoutHanging)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
-                         testing::Values(HangUp{"at_the_prompt", Stage::prompt, false},
-                                         HangUp{"during_the_wait", Stage::wait, false},
-                                         HangUp{"at_the_prompt_under_nohup", Stage::prompt, true},
-                                         HangUp{"during_the_wait_under_nohup", Stage::wait, true}),
+                         testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
+                                         HangUp{{"during_the_wait"}, Stage::wait, false},
+                                         HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
+                                         HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true}),
                          testing::PrintToStringParamName());
 
 // The Windows program under Wine, in a terminal, as its users see it: the

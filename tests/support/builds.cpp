@@ -7,13 +7,16 @@ Target native_target()
     return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5};
 }
 
-Target windows_target()
+Target windows_target(Build build)
 {
+    const bool clang = build == Build::windows_clang;
+    const std::string program = clang ? WINDOWS_CLANG_PROGRAM : WINDOWS_PROGRAM;
     // Wine, started in a prefix made ready before, runs the program in well
     // under a second; more on a loaded machine.
-    Target target{"windows", wine_command(WINDOWS_PROGRAM), WINDOWS_SKIP_REASON, "\r\n", 10};
-    if (target.skip_reason.empty() && access(WINDOWS_PROGRAM, R_OK) != 0) {
-        target.skip_reason = "the Windows program was not built: " WINDOWS_PROGRAM;
+    Target target{clang ? "windows_clang" : "windows", wine_command(program),
+                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON, "\r\n", 10};
+    if (target.skip_reason.empty() && access(program.c_str(), R_OK) != 0) {
+        target.skip_reason = "the Windows program was not built: " + program;
     }
     return target;
 }
@@ -27,9 +30,10 @@ Target target(Build build)
         return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
                       STATIC_SKIP_REASON, "\n", 5};
     case Build::windows:
+    case Build::windows_clang:
         break;
     }
-    return windows_target();
+    return windows_target(build);
 }
 
 Command wine_command(const std::string& program)
@@ -50,6 +54,9 @@ void PrintTo(Build build, std::ostream* out)
         break;
     case Build::windows:
         *out << "windows";
+        break;
+    case Build::windows_clang:
+        *out << "windows_clang";
         break;
     }
 }

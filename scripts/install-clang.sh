@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what the clang builds need on Debian: clang, lld and clang-tidy.
+# The Windows program built
+# with clang also needs the mingw-w64 g++ of scripts/install-windows-toolchain.sh,
+# for its C++ library. Run as root. Safe to run again.
+set -euo pipefail
+
+export DEBIAN_FRONTEND=noninteractive
+
+need=()
+command -v clang++ >/dev/null 2>&1 || need+=(clang)
+command -v ld.lld >/dev/null 2>&1 || need+=(lld)
+command -v clang-tidy >/dev/null 2>&1 || need+=(clang-tidy)
+
+if [ "${#need[@]}" -gt 0 ]; then
+    apt-get update
+    apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+clang++ --version | head -n 1
+ld.lld --version
