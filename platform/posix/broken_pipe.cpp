@@ -4,5 +4,5 @@
 
 void ignore_broken_pipe()
 {
-    std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
 }

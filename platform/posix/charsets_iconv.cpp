@@ -13,7 +13,8 @@ namespace terminal_charset {
 
 namespace {
 
-const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+// iconv_open's failure, as the C library defines it.
+const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's own value
 constexpr const char* characters = "UTF-32LE";  // one character, four bytes
 
 class Converter {

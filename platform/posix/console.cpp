@@ -105,7 +105,9 @@ private:
 // exist when it is made and are still there when it goes.
 class Console {
 public:
-    Console()
+    // Runs before main, where nothing could catch a failure: memory that
+    // cannot be had for the streams ends the program there and then.
+    Console() noexcept
     {
         ignore_broken_pipe();
         const bool input = isatty(STDIN_FILENO) != 0;

@@ -144,7 +144,7 @@ void end_wait_on_signal(int number)
     const int saved_errno = errno;
     give_terminal_back();
     restore_signals();
-    raise(number);
+    (void)raise(number);  // the signal is a valid one: it has just come
     errno = saved_errno;
 }
 
@@ -160,7 +160,7 @@ void stop_wait(int number)
     sigemptyset(&just_this);
     sigaddset(&just_this, number);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(number);  // stops here until continued
+    (void)raise(number);  // stops here until continued
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
     install(number, stop_wait);
     errno = saved_errno;
@@ -272,7 +272,7 @@ int wait_for_key()
 
 extern "C" int _getch(void)
 {
-    std::fflush(stdout);
+    (void)std::fflush(stdout);  // output that cannot be written is dropped, as everywhere
     if (isatty(STDIN_FILENO)) {
         terminal = STDIN_FILENO;
         return wait_for_key();

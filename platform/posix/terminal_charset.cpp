@@ -197,7 +197,7 @@ std::string charset_of_environment()
     const std::string before = std::setlocale(LC_CTYPE, nullptr);
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
         std::string charset = nl_langinfo(CODESET);
-        std::setlocale(LC_CTYPE, before.c_str());
+        (void)std::setlocale(LC_CTYPE, before.c_str());  // the locale it was, so one there is
         return charset;
     }
     // A locale the system does not have: the name still tells the charset.
