@@ -131,6 +131,14 @@ const std::vector<TypedAfter> typed_after = {
     // д in KOI8-R, then ё (A3): in UTF-8 these two bytes would be one letter.
     {{"koi8r_letter"}, "ru_RU.KOI8-R", koi8r("дом"), {koi8r("д")}, milliseconds(0), koi8r("ё") + "x"},
     {{"word_from_a_pipe"}, "C.UTF-8", "", {"x"}, milliseconds(0), "echo hi", true},
+    {{"alt_arrow"}, "C.UTF-8", "дом", {"\x1b\x1b[A"}, milliseconds(0), "echo hi"},
+    // Reports a terminal sends for an earlier program's settings: skipped
+    // whole, and the key after them ends the wait.
+    {{"mouse_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[M !!", "x"}, milliseconds(0), "echo hi"},
+    {{"sgr_mouse_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[<0;5;5M", "x"}, milliseconds(0), "echo hi"},
+    {{"focus_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[I", "x"}, milliseconds(0), "echo hi"},
+    {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, milliseconds(0), "echo hi"},
+    {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {"\xD0\x1b[A"}, milliseconds(0), "echo hi"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,

@@ -16,6 +16,7 @@ struct KeyCase : NamedCase {
     const char* charset;  // the terminal's; "" where bytes pass unchanged
     std::string key;
     std::string after = "x";  // typed right after the key
+    bool report = false;      // a mouse or focus report, which is no key press
 };
 
 class KeyPressTest : public testing::TestWithParam<KeyCase> {};
@@ -27,7 +28,7 @@ TEST_P(KeyPressTest, TakesTheKeysBytesAndNoMore)
     if (*c.charset != '\0') {
         ASSERT_NE(charset, nullptr) << "no conversion for " << c.charset;
     }
-    KeyPress key(charset != nullptr ? charset->decoder() : nullptr);
+    KeyPress key(charset.get());
     const std::string typed = c.key + c.after;
     size_t taken = 0;
     while (taken < typed.size() && (taken == 0 || key.wants_more())) {
@@ -39,6 +40,7 @@ TEST_P(KeyPressTest, TakesTheKeysBytesAndNoMore)
     } else {
         EXPECT_FALSE(key.wants_more());
     }
+    EXPECT_EQ(key.is_key(), !c.report) << (c.report ? "a report is no key press" : "a key press");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"rxvt_ctrl_delete"}, "UTF-8", "\x1b[3^"},
         KeyCase{{"alt_letter"}, "UTF-8", "\x1bx", "x"},
         KeyCase{{"alt_cyrillic"}, "UTF-8", "\x1bд", "д"},
-        KeyCase{{"alt_esc"}, "UTF-8", "\x1b\x1b", "[A"},
+        // Alt with Esc: ESC ESC, once nothing has followed it, since an ESC
+        // in front of a sequence is Alt with that key.
+        KeyCase{{"alt_esc"}, "UTF-8", "\x1b\x1b", ""},
+        KeyCase{{"alt_arrow"}, "UTF-8", "\x1b\x1b[A", "[A"},
+        KeyCase{{"alt_f1_rxvt"}, "UTF-8", "\x1b\x1b[11~", "~"},
+        KeyCase{{"alt_f1_ss3"}, "UTF-8", "\x1b\x1bOP", "P"},
+        KeyCase{{"mouse_x10"}, "UTF-8", "\x1b[M !!", "x", true},
+        KeyCase{{"mouse_x10_bytes_of_any_value"}, "UTF-8", "\x1b[M\xff\x1b[", "A", true},
+        KeyCase{{"mouse_sgr_press"}, "UTF-8", "\x1b[<0;5;5M", "x", true},
+        KeyCase{{"mouse_sgr_release"}, "UTF-8", "\x1b[<0;5;5m", "x", true},
+        KeyCase{{"mouse_urxvt"}, "UTF-8", "\x1b[32;5;5M", "x", true},
+        KeyCase{{"focus_in"}, "UTF-8", "\x1b[I", "x", true},
+        KeyCase{{"focus_out"}, "UTF-8", "\x1b[O", "x", true},
+        KeyCase{{"bracketed_paste"}, "UTF-8", "\x1b[200~echo hi\x1b[201~"},
+        KeyCase{{"paste_with_escapes_inside"}, "UTF-8", "\x1b[200~a\x1b[Ab\x1b\x1b[201~"},
+        KeyCase{{"paste_longer_than_any_key"}, "UTF-8", "\x1b[200~" + std::string(100, 'a') + "\x1b[201~"},
+        KeyCase{{"paste_without_its_end"}, "UTF-8", "\x1b[200~echo hi", ""},
+        KeyCase{{"c1_csi_in_iso_8859"}, "ISO-8859-5", "\x9b" "A", "A"},
+        KeyCase{{"c1_ss3_in_iso_8859"}, "ISO-8859-5", "\x8fP", "P"},
+        KeyCase{{"byte_9b_is_a_letter_in_koi8r"}, "KOI8-R", "\x9b", "A"},
+        KeyCase{{"byte_9b_is_a_letter_in_cp866"}, "", "\x9b", "A"},
+        KeyCase{{"esc_cuts_utf8_short"}, "UTF-8", "\xD0\x1b[A", "[A"},
+        KeyCase{{"esc_cuts_gb18030_short"}, "GB18030", "\x81\x30\x1b[A", "[A"},
         KeyCase{{"lone_esc"}, "UTF-8", "\x1b", ""},
         KeyCase{{"csi_still_coming"}, "UTF-8", "\x1b[1;", ""},
         KeyCase{{"endless_sequence_is_cut"}, "UTF-8", "\x1b[" + std::string(30, '1'), "1"}),

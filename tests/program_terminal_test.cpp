@@ -208,6 +208,20 @@ INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true}),
                          testing::PrintToStringParamName());
 
+// The program leading its own session on the terminal, with no shell to stop
+// it for (xterm -e, tmux new, exec): Ctrl+Z cannot stop it, and the wait goes
+// on as it was, the key unechoed and the terminal as before.
+TEST(TerminalTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    terminal.type("\x1a");
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
 // The Windows program under Wine, in a console on a terminal, as its users
 // see it, started by cmd after chcp has set the console's code page: the
 // Russian text drawn as Russian letters and the typed word found, whatever

@@ -86,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
                                          CharsetCase{{"cp866"}, "cp866", false},
                                          CharsetCase{{"ascii"}, "ANSI_X3.4-1968", false},
                                          CharsetCase{{"none_named"}, "", false},
-                                         CharsetCase{{"no_such_charset"}, "nonsense", false}),
+                                         CharsetCase{{"no_such_charset"}, "nonsense", false},
+                                         // Conversions that keep a state between characters.
+                                         CharsetCase{{"iso_2022_jp"}, "ISO-2022-JP", false},
+                                         CharsetCase{{"iso_2022_kr"}, "ISO-2022-KR", false},
+                                         CharsetCase{{"utf7"}, "UTF-7", false}),
                          testing::PrintToStringParamName());
 
 std::string all_bytes()

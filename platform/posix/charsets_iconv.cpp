@@ -1,6 +1,9 @@
 // The dynamically linked program converts the charsets other than UTF-8 with
 // the C library's iconv, which loads the charset's module: KOI8-R,
-// ISO-8859-5, CP1251, GB18030, ... A charset it cannot load passes unchanged.
+// ISO-8859-5, CP1251, GB18030, ... A charset it cannot load passes unchanged,
+// and so does one whose conversion keeps a state (shifts between character
+// sets, as ISO-2022-JP, ISO-2022-KR and UTF-7 do): no terminal speaks them,
+// and text converted a character at a time would never shift back.
 
 #include <errno.h>
 #include <iconv.h>
@@ -106,7 +109,24 @@ public:
     {
     }
 
-    bool usable() const { return to_terminal_.usable() && IconvDecoder(charset_).usable(); }
+    bool usable() const
+    {
+        return to_terminal_.usable() && IconvDecoder(charset_).usable() && !keeps_state();
+    }
+
+    // Byte 9B is the control U+009B, as in the ISO-8859 charsets.
+    bool has_c1_controls() const override
+    {
+        const Converter to_characters(characters, charset_.c_str());
+        const char byte = static_cast<char>(0x9B);
+        const char* in = &byte;
+        std::size_t in_left = 1;
+        char out[4];
+        char* next = out;
+        std::size_t out_left = sizeof out;
+        return to_characters.convert(&in, &in_left, &next, &out_left) != static_cast<std::size_t>(-1) &&
+               next == out + 4 && character_at(out) == 0x9B;
+    }
 
     std::string from_cp866(const char* text, std::size_t size) const override
     {
@@ -135,6 +155,26 @@ public:
     std::unique_ptr<Decoder> decoder() const override { return std::make_unique<IconvDecoder>(charset_); }
 
 private:
+    // Whether a character leaves the conversion in a state that it must be
+    // brought back from: д (which the stateful charsets all have) shifts,
+    // and the shift back is written at the end.
+    bool keeps_state() const
+    {
+        const Converter probe(charset_.c_str(), characters);
+        const char letter[4] = {0x34, 0x04, 0, 0};  // U+0434
+        const char* in = letter;
+        std::size_t in_left = sizeof letter;
+        char out[32];
+        char* next = out;
+        std::size_t out_left = sizeof out;
+        if (probe.convert(&in, &in_left, &next, &out_left) == static_cast<std::size_t>(-1)) {
+            return false;  // a charset without д is no stateful one of these
+        }
+        char* before_shift = next;
+        probe.convert(nullptr, nullptr, &next, &out_left);
+        return next != before_shift;
+    }
+
     std::string charset_;
     Converter to_terminal_;
 };

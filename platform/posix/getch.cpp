@@ -150,7 +150,8 @@ void end_wait_on_signal(int number)
 
 // Ctrl+Z: the shell gets its terminal back as it was, then the process stops
 // as it normally would. Once it is continued, resume_wait takes the terminal
-// again (SIGCONT is held back until this handler returns).
+// again (SIGCONT is held back until this handler returns); where no shell can
+// continue it, the process is not stopped, and takes the terminal at once.
 void stop_wait(int number)
 {
     const int saved_errno = errno;
@@ -162,6 +163,13 @@ void stop_wait(int number)
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     (void)raise(number);  // stops here until continued
     sigprocmask(SIG_BLOCK, &just_this, nullptr);
+    // In an orphaned process group (a program that leads its own session:
+    // xterm -e, tmux new, exec from the login shell) the kernel discards the
+    // stop, and no continue follows: the wait goes on as it was.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
+        take_terminal();
+    }
     install(number, stop_wait);
     errno = saved_errno;
 }
@@ -234,18 +242,25 @@ bool read_byte(unsigned char& byte, int within_ms)
     return read_waiting(terminal, &byte, 1, within_ms) == 1;
 }
 
+// Reads one key press whole; a mouse or focus report that comes first is
+// read whole as well, and the wait goes on.
 int read_key(KeyPress& key)
 {
-    unsigned char byte = 0;
-    if (!read_byte(byte, -1)) {
-        return EOF;
-    }
-    const int first = byte;
-    key.add(byte);
-    while (key.wants_more() && read_byte(byte, rest_of_key_ms)) {
+    for (;;) {
+        unsigned char byte = 0;
+        if (!read_byte(byte, -1)) {
+            return EOF;
+        }
+        const int first = byte;
         key.add(byte);
+        while (key.wants_more() && read_byte(byte, rest_of_key_ms)) {
+            key.add(byte);
+        }
+        if (key.is_key()) {
+            return first;
+        }
+        key.reset();
     }
-    return first;
 }
 
 int wait_for_key()
@@ -260,8 +275,7 @@ int wait_for_key()
     settings.c_cc[VTIME] = 0;
     key_settings = settings;
 
-    const terminal_charset::Charset* charset = terminal_charset::of_environment();
-    KeyPress key_press(charset != nullptr ? charset->decoder() : nullptr);
+    KeyPress key_press(terminal_charset::of_environment());
     begin_wait();
     const int key = read_key(key_press);
     end_wait();

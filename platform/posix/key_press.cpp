@@ -5,9 +5,15 @@
 namespace {
 
 constexpr unsigned char escape = 0x1B;
+constexpr unsigned char c1_csi = 0x9B;
+constexpr unsigned char c1_ss3 = 0x8F;
 
-// No key is longer; a run of bytes that goes on past this is not one key.
+// No key is longer; a run of bytes that goes on past this is not one key. A
+// paste has no bound.
 constexpr std::size_t longest_key = 32;
+
+constexpr const char* paste_end = "\x1b[201~";
+constexpr std::size_t paste_end_length = 6;
 
 bool parameter_or_intermediate(unsigned char byte)
 {
@@ -16,12 +22,29 @@ bool parameter_or_intermediate(unsigned char byte)
 
 }  // namespace
 
-KeyPress::KeyPress(std::unique_ptr<terminal_charset::Decoder> characters)
-    : characters_(std::move(characters))
+KeyPress::KeyPress(const terminal_charset::Charset* charset)
+    : characters_(charset != nullptr ? charset->decoder() : nullptr),
+      c1_controls_(charset != nullptr && charset->has_c1_controls())
 {
 }
 
-void KeyPress::start_character(unsigned char byte)
+void KeyPress::reset()
+{
+    if (characters_ != nullptr) {
+        std::string ignored;
+        characters_->finish(ignored);
+    }
+    state_ = State::start;
+    length_ = 0;
+    parameters_.clear();
+    mouse_left_ = 0;
+    paste_matched_ = 0;
+    report_ = false;
+}
+
+// One byte of a character through the charset's decoder: the character is
+// done unless the decoder waits for more of it.
+void KeyPress::continue_character(unsigned char byte)
 {
     state_ = State::done;
     if (characters_ != nullptr) {
@@ -31,6 +54,46 @@ void KeyPress::start_character(unsigned char byte)
         if (characters_->incomplete()) {
             state_ = State::character;
         }
+    }
+}
+
+void KeyPress::start_character(unsigned char byte)
+{
+    if (c1_controls_ && byte == c1_csi) {
+        state_ = State::csi_first;
+    } else if (c1_controls_ && byte == c1_ss3) {
+        state_ = State::ss3;
+    } else {
+        continue_character(byte);
+    }
+}
+
+// After ESC (or ESC ESC): what the sequence is.
+void KeyPress::start_escape_sequence(unsigned char byte)
+{
+    if (byte == '[') {
+        state_ = State::csi_first;
+    } else if (byte == 'O') {
+        state_ = State::ss3;
+    } else {
+        start_character(byte);  // Alt with a character
+    }
+}
+
+void KeyPress::end_csi(unsigned char final_byte)
+{
+    state_ = State::done;
+    const bool sgr = !parameters_.empty() && parameters_[0] == '<';
+    if (final_byte == 'M' && parameters_.empty()) {
+        report_ = true;  // X10 mouse: three bytes of button and place follow
+        mouse_left_ = 3;
+        state_ = State::x10_mouse;
+    } else if ((final_byte == 'M' && !parameters_.empty()) || (final_byte == 'm' && sgr)) {
+        report_ = true;  // SGR or urxvt mouse
+    } else if ((final_byte == 'I' || final_byte == 'O') && parameters_.empty()) {
+        report_ = true;  // focus in or out
+    } else if (final_byte == '~' && parameters_ == "200") {
+        state_ = State::paste;
     }
 }
 
@@ -45,24 +108,29 @@ void KeyPress::add(unsigned char byte)
             start_character(byte);
         }
         break;
-    case State::character: {
-        std::string ignored;
-        const char c = static_cast<char>(byte);
-        characters_->decode(&c, 1, ignored);
-        if (!characters_->incomplete()) {
-            state_ = State::done;
+    case State::character:
+        if (byte == escape) {
+            // The character is cut short: the escape sequence it gives way
+            // to belongs to this key.
+            std::string ignored;
+            characters_->finish(ignored);
+            state_ = State::escape;
+        } else {
+            continue_character(byte);
         }
         break;
-    }
     case State::escape:
-        if (byte == '[') {
-            state_ = State::csi_first;
-        } else if (byte == 'O') {
-            state_ = State::ss3;
-        } else if (byte == escape) {
-            state_ = State::done;  // Alt with Esc
+        if (byte == escape) {
+            state_ = State::escape_after_escape;  // Alt with Esc, or with a sequence
         } else {
-            start_character(byte);  // Alt with a character
+            start_escape_sequence(byte);
+        }
+        break;
+    case State::escape_after_escape:
+        if (byte == escape) {
+            state_ = State::done;
+        } else {
+            start_escape_sequence(byte);
         }
         break;
     case State::csi_first:
@@ -73,7 +141,14 @@ void KeyPress::add(unsigned char byte)
         [[fallthrough]];
     case State::csi:
         // '$' ends rxvt's shifted editing keys, which have no final byte.
-        state_ = parameter_or_intermediate(byte) && byte != '$' ? State::csi : State::done;
+        if (parameter_or_intermediate(byte) && byte != '$') {
+            parameters_ += static_cast<char>(byte);
+            state_ = State::csi;
+        } else if (byte == '$') {
+            state_ = State::done;
+        } else {
+            end_csi(byte);
+        }
         break;
     case State::linux_function_key:
         state_ = State::done;
@@ -83,10 +158,24 @@ void KeyPress::add(unsigned char byte)
         // (ESC O 2 P): up to a final byte.
         state_ = (byte >= '0' && byte <= '9') || byte == ';' ? State::ss3 : State::done;
         break;
+    case State::x10_mouse:
+        if (--mouse_left_ == 0) {
+            state_ = State::done;
+        }
+        break;
+    case State::paste:
+        if (byte == static_cast<unsigned char>(paste_end[paste_matched_])) {
+            if (++paste_matched_ == paste_end_length) {
+                state_ = State::done;
+            }
+        } else {
+            paste_matched_ = byte == escape ? 1 : 0;
+        }
+        return;  // no bound
     case State::done:
         break;
     }
-    if (length_ >= longest_key) {
+    if (length_ >= longest_key && state_ != State::paste) {
         state_ = State::done;
     }
 }

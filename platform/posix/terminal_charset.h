@@ -54,12 +54,17 @@ public:
 
     // A decoder for what is typed in this charset.
     virtual std::unique_ptr<Decoder> decoder() const = 0;
+
+    // Whether bytes 80..9F are controls (the ISO-8859 charsets), not
+    // characters, so that a terminal may send 9B for ESC [.
+    virtual bool has_c1_controls() const { return false; }
 };
 
 // The conversion for the charset of that name (as the C library names it, in
 // any case, with or without '-' and '_'), or nullptr where the bytes pass
-// unchanged: code page 866, ASCII, a name that is no charset, and a charset
-// this link mode does not convert.
+// unchanged: code page 866, ASCII, a name that is no charset, a charset this
+// link mode does not convert, and one whose conversion keeps a state between
+// characters (ISO-2022-JP, UTF-7), which no terminal speaks.
 std::unique_ptr<Charset> charset_for(const std::string& name);
 
 // charset_for(charset_of_environment()), worked out once, on first use.
