@@ -83,15 +83,16 @@ void KeyPress::start_escape_sequence(unsigned char byte)
 void KeyPress::end_csi(unsigned char final_byte)
 {
     state_ = State::done;
-    const bool sgr = !parameters_.empty() && parameters_[0] == '<';
-    if (final_byte == 'M' && parameters_.empty()) {
+    const bool plain = parameters_.empty();
+    const bool sgr = !plain && parameters_[0] == '<';
+    const bool mouse = (final_byte == 'M' && !plain) || (final_byte == 'm' && sgr);  // SGR, urxvt
+    const bool focus = (final_byte == 'I' || final_byte == 'O') && plain;
+    if (final_byte == 'M' && plain) {
         report_ = true;  // X10 mouse: three bytes of button and place follow
         mouse_left_ = 3;
         state_ = State::x10_mouse;
-    } else if ((final_byte == 'M' && !parameters_.empty()) || (final_byte == 'm' && sgr)) {
-        report_ = true;  // SGR or urxvt mouse
-    } else if ((final_byte == 'I' || final_byte == 'O') && parameters_.empty()) {
-        report_ = true;  // focus in or out
+    } else if (mouse || focus) {
+        report_ = true;
     } else if (final_byte == '~' && parameters_ == "200") {
         state_ = State::paste;
     }
