@@ -76,7 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"alt_f1_rxvt"}, "UTF-8", "\x1b\x1b[11~", "~"},
         KeyCase{{"alt_f1_ss3"}, "UTF-8", "\x1b\x1bOP", "P"},
         KeyCase{{"mouse_x10"}, "UTF-8", "\x1b[M !!", "x", true},
-        KeyCase{{"mouse_x10_bytes_of_any_value"}, "UTF-8", "\x1b[M\xff\x1b[", "A", true},
+        // Far columns come as bytes past 7F, which are no characters here.
+        KeyCase{{"mouse_x10_far_columns"}, "UTF-8", "\x1b[M\xff\x80!", "x", true},
+        // An ESC cuts a report short; the sequence it starts is the key.
+        KeyCase{{"esc_cuts_a_report_short"}, "UTF-8", "\x1b[M \x1b[A", "x"},
+        KeyCase{{"esc_cuts_csi_short"}, "UTF-8", "\x1b[1;\x1b[B", "x"},
+        // A sequence an ESC cut short leaves nothing to the next: 200 and ~
+        // apart are no paste.
+        KeyCase{{"cut_parameters_are_forgotten"}, "UTF-8", "\x1b[200\x1b[~", "x"},
+        KeyCase{{"euc_jp_8f_starts_a_character"}, "EUC-JP", "\x8f\xb0\xa1", "x"},
+        KeyCase{{"alt_alt_esc_waits"}, "UTF-8", "\x1b\x1b\x1b", ""},
         KeyCase{{"mouse_sgr_press"}, "UTF-8", "\x1b[<0;5;5M", "x", true},
         KeyCase{{"mouse_sgr_release"}, "UTF-8", "\x1b[<0;5;5m", "x", true},
         KeyCase{{"mouse_urxvt"}, "UTF-8", "\x1b[32;5;5M", "x", true},

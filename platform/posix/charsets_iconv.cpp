@@ -114,18 +114,25 @@ public:
         return to_terminal_.usable() && IconvDecoder(charset_).usable() && !keeps_state();
     }
 
-    // Byte 9B is the control U+009B, as in the ISO-8859 charsets.
+    // Bytes 9B and 8F are, each alone, the controls U+009B and U+008F, as
+    // in the ISO-8859 charsets (in EUC-JP, 8F starts a character).
     bool has_c1_controls() const override
     {
         const Converter to_characters(characters, charset_.c_str());
-        const char byte = static_cast<char>(0x9B);
-        const char* in = &byte;
-        std::size_t in_left = 1;
-        char out[4];
-        char* next = out;
-        std::size_t out_left = sizeof out;
-        return to_characters.convert(&in, &in_left, &next, &out_left) != static_cast<std::size_t>(-1) &&
-               next == out + 4 && character_at(out) == 0x9B;
+        for (const unsigned char control : {0x9B, 0x8F}) {
+            const char byte = static_cast<char>(control);
+            const char* in = &byte;
+            std::size_t in_left = 1;
+            char out[4];
+            char* next = out;
+            std::size_t out_left = sizeof out;
+            to_characters.reset();
+            if (to_characters.convert(&in, &in_left, &next, &out_left) == static_cast<std::size_t>(-1) ||
+                next != out + 4 || character_at(out) != control) {
+                return false;
+            }
+        }
+        return true;
     }
 
     std::string from_cp866(const char* text, std::size_t size) const override

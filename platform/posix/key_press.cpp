@@ -60,7 +60,7 @@ void KeyPress::continue_character(unsigned char byte)
 void KeyPress::start_character(unsigned char byte)
 {
     if (c1_controls_ && byte == c1_csi) {
-        state_ = State::csi_first;
+        begin_csi();
     } else if (c1_controls_ && byte == c1_ss3) {
         state_ = State::ss3;
     } else {
@@ -68,11 +68,17 @@ void KeyPress::start_character(unsigned char byte)
     }
 }
 
+void KeyPress::begin_csi()
+{
+    parameters_.clear();
+    state_ = State::csi_first;
+}
+
 // After ESC (or ESC ESC): what the sequence is.
 void KeyPress::start_escape_sequence(unsigned char byte)
 {
     if (byte == '[') {
-        state_ = State::csi_first;
+        begin_csi();
     } else if (byte == 'O') {
         state_ = State::ss3;
     } else {
@@ -101,6 +107,22 @@ void KeyPress::end_csi(unsigned char final_byte)
 void KeyPress::add(unsigned char byte)
 {
     ++length_;
+    // An ESC that comes where a character or a sequence wants more cuts it
+    // short and starts an escape sequence, which belongs to this key too. So
+    // a key never ends on an ESC, but at its bound.
+    if (byte == escape && state_ != State::start && state_ != State::escape &&
+        state_ != State::escape_after_escape && state_ != State::paste && state_ != State::done) {
+        if (state_ == State::character) {
+            std::string ignored;
+            characters_->finish(ignored);
+        }
+        report_ = false;
+        state_ = State::escape;
+        if (length_ >= longest_key) {
+            state_ = State::done;
+        }
+        return;
+    }
     switch (state_) {
     case State::start:
         if (byte == escape) {
@@ -110,15 +132,7 @@ void KeyPress::add(unsigned char byte)
         }
         break;
     case State::character:
-        if (byte == escape) {
-            // The character is cut short: the escape sequence it gives way
-            // to belongs to this key.
-            std::string ignored;
-            characters_->finish(ignored);
-            state_ = State::escape;
-        } else {
-            continue_character(byte);
-        }
+        continue_character(byte);
         break;
     case State::escape:
         if (byte == escape) {
@@ -128,9 +142,7 @@ void KeyPress::add(unsigned char byte)
         }
         break;
     case State::escape_after_escape:
-        if (byte == escape) {
-            state_ = State::done;
-        } else {
+        if (byte != escape) {  // more ESCs in front: still Alt with what follows
             start_escape_sequence(byte);
         }
         break;
@@ -169,6 +181,8 @@ void KeyPress::add(unsigned char byte)
             if (++paste_matched_ == paste_end_length) {
                 state_ = State::done;
             }
+        } else if (c1_controls_ && byte == c1_csi) {
+            paste_matched_ = 2;  // the eight-bit CSI, as ESC [
         } else {
             paste_matched_ = byte == escape ? 1 : 0;
         }

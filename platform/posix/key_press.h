@@ -67,6 +67,7 @@ private:
     void start_character(unsigned char byte);
     void continue_character(unsigned char byte);
     void start_escape_sequence(unsigned char byte);
+    void begin_csi();
     void end_csi(unsigned char final_byte);
 
     std::unique_ptr<terminal_charset::Decoder> characters_;
