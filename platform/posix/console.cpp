@@ -14,12 +14,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <streambuf>
 #include <string>
 
-#include "start_up.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
 
@@ -109,7 +109,10 @@ public:
     // cannot be had for the streams ends the program there and then.
     Console() noexcept
     {
-        ignore_broken_pipe();
+        // A write to a closed pipe fails with EPIPE instead of ending the
+        // process, as a failed write does on Windows: the program goes on
+        // and exits normally.
+        (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
         if (!input && !output) {

@@ -30,16 +30,22 @@ KeyPress::KeyPress(const terminal_charset::Charset* charset)
 
 void KeyPress::reset()
 {
-    if (characters_ != nullptr) {
-        std::string ignored;
-        characters_->finish(ignored);
-    }
+    drop_character();
     state_ = State::start;
     length_ = 0;
     parameters_.clear();
     mouse_left_ = 0;
     paste_matched_ = 0;
     report_ = false;
+}
+
+// Forgets the part of a character the decoder holds, if any.
+void KeyPress::drop_character()
+{
+    if (characters_ != nullptr) {
+        std::string ignored;
+        characters_->finish(ignored);
+    }
 }
 
 // One byte of a character through the charset's decoder: the character is
@@ -112,10 +118,7 @@ void KeyPress::add(unsigned char byte)
     // a key never ends on an ESC, but at its bound.
     if (byte == escape && state_ != State::start && state_ != State::escape &&
         state_ != State::escape_after_escape && state_ != State::paste && state_ != State::done) {
-        if (state_ == State::character) {
-            std::string ignored;
-            characters_->finish(ignored);
-        }
+        drop_character();
         report_ = false;
         state_ = State::escape;
         if (length_ >= longest_key) {

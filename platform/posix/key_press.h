@@ -6,7 +6,8 @@
 // - one character of the terminal's charset: one byte in an 8-bit charset,
 //   all the bytes of the character in a multibyte one (UTF-8, GB18030, ...);
 // - an escape sequence: CSI (ESC [, parameter and intermediate bytes 20..3F,
-//   then a final byte 40..7E: arrows, Home, F5..F12, with modifiers), SS3
+//   then the final byte, 40..7E as terminals send it, though any other byte
+//   ends the sequence too: arrows, Home, F5..F12, with modifiers), SS3
 //   (ESC O and one byte, with parameters before it where a terminal sends
 //   them: F1..F4, the keypad), the Linux console's F1..F5 (ESC [ [ and one
 //   byte), rxvt's shifted editing keys (ending in '$', as ESC [ 3 $), Alt
@@ -20,7 +21,7 @@
 // taken whole with it. Mouse reports (X10's ESC [ M and three bytes, SGR's
 // ESC [ < ... M or m, urxvt's ESC [ ... M) and focus reports (ESC [ I,
 // ESC [ O) are taken whole too, but are no key press.
-// The caller waits a short while for each further byte the key may have, and
+// The caller waits rest_of_key_ms for each further byte the key may have, and
 // takes the key as it is when none comes.
 
 #include <cstddef>
@@ -28,6 +29,11 @@
 #include <string>
 
 #include "terminal_charset.h"
+
+// The bytes of one key arrive together, or over a slow link within this many
+// milliseconds of each other; Esc alone is a key once nothing has followed it
+// for this long. A short delay, as terminal programs choose it.
+constexpr int rest_of_key_ms = 100;
 
 class KeyPress {
 public:
@@ -64,6 +70,7 @@ private:
         done
     };
 
+    void drop_character();
     void start_character(unsigned char byte);
     void continue_character(unsigned char byte);
     void start_escape_sequence(unsigned char byte);

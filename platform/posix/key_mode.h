@@ -1,0 +1,33 @@
+#ifndef KEY_MODE_H
+#define KEY_MODE_H
+
+// The terminal the key is read from, in key mode for the wait: non-canonical
+// input, one byte at a time, without echo. Its settings are put back exactly
+// as they were found.
+//
+// Job control: the key settings are taken only while the process is in the
+// terminal's foreground process group. In the background the terminal is the
+// shell's: changing it would stop the process (SIGTTOU) and spoil the shell's
+// settings. A terminal that is not the controlling one has no foreground
+// process group and counts as the process's own.
+
+namespace key_mode {
+
+// Takes note of the terminal and of its settings as they are; false when it
+// is no terminal after all, or one that is gone. Call it before the others.
+bool prepare(int terminal);
+
+// Async-signal-safe. Switches the terminal to key mode if the process is in
+// its foreground. TCSANOW, not TCSAFLUSH: what the user typed ahead, after
+// the word, is the key.
+void enter();
+
+// Async-signal-safe. Puts the settings back as they were found, if enter()
+// changed them and the process is still in the foreground; a shell that has
+// taken the terminal over meanwhile has set it as it wants it. TCSANOW: what
+// the user typed after the key is kept for whoever reads the terminal next.
+void leave();
+
+}  // namespace key_mode
+
+#endif

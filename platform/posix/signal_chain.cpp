@@ -1,0 +1,164 @@
+#include "signal_chain.h"
+
+#include <cerrno>
+#include <csignal>
+#include <initializer_list>
+
+namespace {
+
+// Set by push and read by the handlers, which run only between push and pop.
+// Changed only with the caught signals held back.
+signal_chain::Callbacks callbacks = {nullptr, nullptr};
+sigset_t caught_signals;
+sigset_t installed;  // those whose action is ours now
+struct sigaction saved_actions[NSIG];
+
+// Every signal whose default action ends the process, as this system defines
+// them: POSIX's, then those only some systems have.
+void add_ending_signals(sigset_t& set)
+{
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
+                             SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                             SIGPROF, SIGSYS}) {
+        sigaddset(&set, number);
+    }
+#ifdef SIGPOLL
+    sigaddset(&set, SIGPOLL);
+#endif
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        sigaddset(&set, number);
+    }
+#endif
+}
+
+// Everything below that a handler calls is async-signal-safe.
+
+// Puts back the actions the caught signals had.
+void restore_actions()
+{
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&installed, number) == 1) {
+            sigaction(number, &saved_actions[number], nullptr);
+            sigdelset(&installed, number);
+        }
+    }
+}
+
+void hold(int how, int number)
+{
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, number);
+    sigprocmask(how, &just_this, nullptr);
+}
+
+// Each handler holds back all the caught signals while it runs, SIGCONT
+// included: a handler never runs inside another, so the terminal is always
+// changed by one of them at a time. (Holding SIGCONT back does not hold back
+// the continuing, which the kernel does when SIGCONT is sent; only its
+// handler waits.) No SA_RESTART: the read for the key sees the interruption
+// and reads again in the settings the handler left.
+void install(int number, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    action.sa_mask = caught_signals;
+    sigaction(number, &action, nullptr);
+}
+
+// Gives the terminal back, then lets the signal do what it would have done:
+// it stays blocked while this handler runs and is delivered again, with its
+// former action, on return. A fault (SIGSEGV, ...) comes back the same way,
+// or as the faulting instruction runs again.
+void end_on_signal(int number)
+{
+    const int saved_errno = errno;
+    callbacks.give_terminal_back();
+    restore_actions();
+    (void)raise(number);  // the signal is a valid one: it has just come
+    errno = saved_errno;
+}
+
+// Ctrl+Z: the shell gets its terminal back as it was, then the process stops
+// as it normally would. Once it is continued, continued() takes the terminal
+// again (SIGCONT is held back until this handler returns).
+void stop(int number)
+{
+    const int saved_errno = errno;
+    callbacks.give_terminal_back();
+    sigaction(number, &saved_actions[number], nullptr);
+    hold(SIG_UNBLOCK, number);
+    (void)raise(number);  // stops here until continued
+    hold(SIG_BLOCK, number);
+    // In an orphaned process group (a program that leads its own session:
+    // xterm -e, tmux new, exec from the login shell) the kernel discards the
+    // stop, and no continue follows: the wait goes on as it was.
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
+        callbacks.take_terminal();
+    }
+    install(number, stop);
+    errno = saved_errno;
+}
+
+// Continued: after Ctrl+Z, or after a stop the program did not see coming,
+// with the terminal perhaps set by the shell meanwhile.
+void continued(int)
+{
+    const int saved_errno = errno;
+    callbacks.take_terminal();
+    errno = saved_errno;
+}
+
+// While it lives, the caught signals are held back: one that comes meanwhile
+// is handled once it is gone.
+class CaughtSignalsHeld {
+public:
+    CaughtSignalsHeld() { sigprocmask(SIG_BLOCK, &caught_signals, &before_); }
+    ~CaughtSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    CaughtSignalsHeld(const CaughtSignalsHeld&) = delete;
+    CaughtSignalsHeld& operator=(const CaughtSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+}  // namespace
+
+void signal_chain::push(Callbacks with)
+{
+    sigemptyset(&caught_signals);
+    add_ending_signals(caught_signals);
+    sigaddset(&caught_signals, SIGTSTP);
+    sigaddset(&caught_signals, SIGCONT);
+    sigemptyset(&installed);
+
+    const CaughtSignalsHeld held;
+    callbacks = with;
+    for (int number = 1; number < NSIG; ++number) {
+        if (sigismember(&caught_signals, number) != 1) {
+            continue;
+        }
+        sigaction(number, nullptr, &saved_actions[number]);
+        if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
+            continue;
+        }
+        install(number, number == SIGTSTP ? stop : number == SIGCONT ? continued : end_on_signal);
+        sigaddset(&installed, number);
+    }
+    callbacks.take_terminal();
+}
+
+void signal_chain::pop()
+{
+    const CaughtSignalsHeld held;
+    callbacks.give_terminal_back();
+    restore_actions();
+}
