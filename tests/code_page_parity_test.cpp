@@ -17,11 +17,9 @@ namespace {
 TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
 {
     const Target windows = windows_target();
-    if (!windows.skip_reason.empty()) {
-        GTEST_SKIP() << windows.skip_reason;
-    }
+    SKIP_FOR(windows.skip_reason);
     const Outcome dump =
-        run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds);
+        run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds, windows.exit_limit);
     ASSERT_TRUE(exited_with_zero(dump.status));
 
     std::istringstream lines(dump.output);

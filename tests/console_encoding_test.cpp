@@ -89,12 +89,8 @@ protected:
     {
         const auto& [build, charset, typed] = GetParam();
         program_ = target(build);
-        if (!program_.skip_reason.empty()) {
-            GTEST_SKIP() << program_.skip_reason;
-        }
-        if (charset.generated && *LOCALE_SKIP_REASON != '\0') {
-            GTEST_SKIP() << LOCALE_SKIP_REASON;
-        }
+        SKIP_FOR(program_.skip_reason);
+        SKIP_FOR(charset.generated ? LOCALE_SKIP_REASON : "");
         for (const std::string& variable : charset.environment) {
             program_.command = with_variable(program_.command, variable);
         }
@@ -244,12 +240,8 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
 {
     const Loading& c = GetParam();
     Target program = target(Build::native_static);
-    if (!program.skip_reason.empty()) {
-        GTEST_SKIP() << program.skip_reason;
-    }
-    if (std::string(c.locale) != "C.UTF-8" && *LOCALE_SKIP_REASON != '\0') {
-        GTEST_SKIP() << LOCALE_SKIP_REASON;
-    }
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(locale_skip_reason(c.locale));
     program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
     const ModuleFolder modules;
     if (c.module_folder) {

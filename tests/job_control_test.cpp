@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "builds.h"
 #include "child_process.h"
 #include "steps.h"
 #include "terminal.h"
@@ -44,18 +45,34 @@ const Shell bash{{"bash"},
 const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
-enum class Ending { fg, kill, bg_then_fg };
+enum class Ending { fg, kill, bg_then_fg, twice };
 
 void PrintTo(Ending ending, std::ostream* out)
 {
-    *out << (ending == Ending::fg ? "fg" : ending == Ending::kill ? "kill" : "bg_then_fg");
+    switch (ending) {
+    case Ending::fg:
+        *out << "fg";
+        break;
+    case Ending::kill:
+        *out << "kill";
+        break;
+    case Ending::bg_then_fg:
+        *out << "bg_then_fg";
+        break;
+    case Ending::twice:
+        *out << "stopped_twice";
+        break;
+    }
 }
 
-class JobControlTest : public testing::TestWithParam<std::tuple<Shell, Ending>> {
+class JobControlTest : public testing::TestWithParam<std::tuple<Build, Shell, Ending>> {
 protected:
     void SetUp() override
     {
-        terminal_.emplace(with_variable(std::get<0>(GetParam()).command, "LC_ALL=C.UTF-8"));
+        const Target program = target(std::get<0>(GetParam()));
+        SKIP_FOR(program.skip_reason);
+        program_ = program.command.argv[0];
+        terminal_.emplace(with_variable(std::get<1>(GetParam()).command, "LC_ALL=C.UTF-8"));
         ASSERT_TRUE(terminal_->shows(shell_prompt));
         ASSERT_NO_FATAL_FAILURE(shell_settings(shell_settings_before_));
     }
@@ -90,10 +107,16 @@ protected:
     // stops it with Ctrl+Z.
     void stop_during_the_wait()
     {
-        terminal_->type(std::string(DICTIONARY_PROGRAM) + "\r");
+        terminal_->type(program_ + "\r");
         ASSERT_TRUE(terminal_->shows(prompt_text));
         terminal_->type("дом\r");
         ASSERT_TRUE(terminal_->shows(dom_answer_text));
+        ASSERT_NO_FATAL_FAILURE(stop_again());
+    }
+
+    // Ctrl+Z during the wait: the shell says the job stopped and prompts.
+    void stop_again()
+    {
         ASSERT_TRUE(terminal_->in_key_mode());
         const size_t mark = terminal_->mark();
         terminal_->type("\x1a");
@@ -109,15 +132,21 @@ protected:
         pid = static_cast<pid_t>(std::stol(printed));
     }
 
-    // fg, then one key: the program waits for a single key as before, without
-    // echo, and ends with status 0.
+    // fg: the program waits for a single key as before.
+    void bring_back()
+    {
+        const size_t mark = terminal_->mark();
+        terminal_->type("fg\r");
+        ASSERT_TRUE(terminal_->shows(program_ + "\r\n", mark));
+        ASSERT_TRUE(terminal_->in_key_mode()) << "after fg the program must read a single key";
+    }
+
+    // fg, then one key: the key is not echoed, and the program ends with
+    // status 0.
     void bring_back_and_press_a_key()
     {
-        size_t mark = terminal_->mark();
-        terminal_->type("fg\r");
-        ASSERT_TRUE(terminal_->shows(std::string(DICTIONARY_PROGRAM) + "\r\n", mark));
-        ASSERT_TRUE(terminal_->in_key_mode()) << "after fg the program must read a single key";
-        mark = terminal_->mark();
+        ASSERT_NO_FATAL_FAILURE(bring_back());
+        const size_t mark = terminal_->mark();
         terminal_->type("q");
         ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
         EXPECT_EQ(terminal_->screen().find('q', mark), std::string::npos) << "the key must not be echoed";
@@ -127,13 +156,14 @@ protected:
     }
 
 private:
+    std::string program_;
     std::optional<Terminal> terminal_;
     std::string shell_settings_before_;
 };
 
 TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 {
-    const auto& [shell, ending] = GetParam();
+    const auto& [build, shell, ending] = GetParam();
     ASSERT_NO_FATAL_FAILURE(stop_during_the_wait());
     pid_t pid = 0;
     ASSERT_NO_FATAL_FAILURE(job_process(pid));
@@ -166,6 +196,13 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         EXPECT_NE(printed.find("Stopped (tty input)"), std::string::npos) << printed;
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
         break;
+    case Ending::twice:
+        // Stopped again after fg, it hands the terminal back again.
+        ASSERT_NO_FATAL_FAILURE(bring_back());
+        ASSERT_NO_FATAL_FAILURE(stop_again());
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
     }
     ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
     terminal().type("exit\r");
@@ -173,8 +210,9 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
-                         testing::Combine(testing::Values(bash, dash),
-                                          testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg)),
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(bash, dash),
+                                          testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice)),
                          TupleName());
 
 }  // namespace

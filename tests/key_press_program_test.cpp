@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,19 +32,22 @@ using std::chrono::milliseconds;
 struct TypedAfter : NamedCase {
     const char* locale;
     std::string word;                 // typed at the prompt, in the locale's charset
-    std::vector<std::string> key;     // the key's bytes as they arrive, 30 ms apart
+    std::vector<std::string> key;     // the key's bytes as they arrive, key_pieces_apart from each other
     milliseconds pause;               // before the typing that follows the key
     std::string after;                // typed after the key, a byte or character at a time
     bool word_piped = false;          // the word comes from a pipe, the key from the terminal
 };
 
+// Well within the rest-of-key delay.
+constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
+
 struct Gap {
-    int ms;  // between the key and each character typed after it; 0: pasted with it
+    milliseconds between;  // the key and each character typed after it; 0: pasted with it
 };
 
 void PrintTo(Gap gap, std::ostream* out)
 {
-    *out << "gap_" << gap.ms << "_ms";
+    *out << "gap_" << gap.between.count() << "_ms";
 }
 
 // The characters of UTF-8 text, or the bytes of 8-bit text.
@@ -64,12 +73,8 @@ TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
 {
     const auto& [build, c, gap] = GetParam();
     const Target program = target(build);
-    if (!program.skip_reason.empty()) {
-        GTEST_SKIP() << program.skip_reason;
-    }
-    if (std::string(c.locale) != "C.UTF-8" && *LOCALE_SKIP_REASON != '\0') {
-        GTEST_SKIP() << LOCALE_SKIP_REASON;
-    }
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(locale_skip_reason(c.locale));
     const std::string run_program = c.word_piped ? "printf '\\244\\256\\254\\n' | \"$0\"" : "\"$0\"";
     Command command{{"/bin/sh", "-c",
                      run_program + "; status=$?; IFS= read -r rest; printf '[%s] %s\\n' \"$rest\" $status",
@@ -85,7 +90,7 @@ TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
     const bool utf8 = std::string(c.locale) == "C.UTF-8";
     std::vector<std::string> typing = characters_of(c.after, utf8);
     typing.push_back("\r");
-    if (gap.ms == 0 && c.pause == milliseconds(0)) {
+    if (gap.between == milliseconds(0) && c.pause == milliseconds(0)) {
         // Pasted with the key: the last piece of the key and all the rest in one.
         std::vector<std::string> pieces = c.key;
         for (const std::string& typed : typing) {
@@ -93,20 +98,20 @@ TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
         }
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (i > 0) {
-                std::this_thread::sleep_for(milliseconds(30));
+                std::this_thread::sleep_for(key_pieces_apart);
             }
             terminal.type(pieces[i]);
         }
     } else {
         for (size_t i = 0; i < c.key.size(); ++i) {
             if (i > 0) {
-                std::this_thread::sleep_for(milliseconds(30));
+                std::this_thread::sleep_for(key_pieces_apart);
             }
             terminal.type(c.key[i]);
         }
         std::this_thread::sleep_for(c.pause);
         for (const std::string& typed : typing) {
-            std::this_thread::sleep_for(milliseconds(gap.ms));
+            std::this_thread::sleep_for(gap.between);
             terminal.type(typed);
         }
     }
@@ -126,8 +131,9 @@ const std::vector<TypedAfter> typed_after = {
     {{"f5"}, "C.UTF-8", "дом", {"\x1b[15~"}, milliseconds(0), "echo hi"},
     {{"cyrillic_letter"}, "C.UTF-8", "дом", {"д"}, milliseconds(0), "дом ёж"},
     {{"arrow_up_in_two_pieces"}, "C.UTF-8", "дом", {"\x1b", "[A"}, milliseconds(0), "echo hi"},
-    // Esc alone is a key once nothing has followed it for a while.
-    {{"lone_esc"}, "C.UTF-8", "дом", {"\x1b"}, milliseconds(400), "echo hi"},
+    // Esc alone is a key once nothing has followed it for the delay.
+    {{"lone_esc"}, "C.UTF-8", "дом", {"\x1b"}, rest_of_key * 4, "echo hi"},
+    {{"lone_esc_then_typing_past_the_delay"}, "C.UTF-8", "дом", {"\x1b"}, rest_of_key * 3 / 2, "echo hi"},
     // д in KOI8-R, then ё (A3): in UTF-8 these two bytes would be one letter.
     {{"koi8r_letter"}, "ru_RU.KOI8-R", koi8r("дом"), {koi8r("д")}, milliseconds(0), koi8r("ё") + "x"},
     {{"word_from_a_pipe"}, "C.UTF-8", "", {"x"}, milliseconds(0), "echo hi", true},
@@ -144,17 +150,65 @@ const std::vector<TypedAfter> typed_after = {
 INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::ValuesIn(typed_after),
-                                          testing::Values(Gap{0}, Gap{20}, Gap{50}, Gap{90})),
+                                          testing::Values(Gap{milliseconds(0)}, Gap{rest_of_key / 5},
+                                                          Gap{rest_of_key / 2}, Gap{rest_of_key * 9 / 10})),
                          TupleName());
 
-// A terminal left non-blocking by another program: the program still waits
-// for the word and for the key, and leaves the terminal non-blocking.
-TEST(OddTerminalTest, NonBlockingTerminalIsWaitedOn)
+// A terminal left non-blocking by another program, in both link modes.
+class NonBlockingTerminalTest : public testing::TestWithParam<Build> {
+protected:
+    void SetUp() override
+    {
+        const Target program = target(GetParam());
+        SKIP_FOR(program.skip_reason);
+        Streams streams;
+        streams.nonblocking = true;
+        terminal_.emplace(program.command, streams);
+        ASSERT_TRUE(terminal_->nonblocking());
+    }
+
+    std::optional<Terminal> terminal_;
+};
+
+// The processor time a process has taken so far, in clock ticks.
+long cpu_ticks(pid_t pid)
 {
-    Streams streams;
-    streams.nonblocking = true;
-    Terminal terminal(native_target().command, streams);
-    ASSERT_TRUE(terminal.nonblocking());
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0;
+    long system = 0;
+    for (int number = 3; number <= 13; ++number) {
+        fields >> field;  // state .. cmajflt
+    }
+    fields >> user >> system;
+    return user + system;
+}
+
+// Waiting, the program takes no processor time: it sleeps until there is a
+// byte to read or room to write. A tenth of the time is allowed, for a
+// loaded machine.
+testing::AssertionResult sleeps_for_a_while(Terminal& terminal)
+{
+    const long before = cpu_ticks(terminal.pid());
+    const auto quiet = terminal.stays_quiet(std::chrono::milliseconds(500));
+    const long spent = cpu_ticks(terminal.pid()) - before;
+    if (!quiet) {
+        return quiet;
+    }
+    if (spent * 1000 / sysconf(_SC_CLK_TCK) > 50) {
+        return testing::AssertionFailure() << "the program took " << spent << " clock ticks of processor time in 500 ms";
+    }
+    return testing::AssertionSuccess();
+}
+
+// The program still waits for the word and for the key, and leaves the
+// terminal non-blocking.
+TEST_P(NonBlockingTerminalTest, IsWaitedOn)
+{
+    Terminal& terminal = *terminal_;
     ASSERT_TRUE(terminal.shows(prompt_text));
     EXPECT_TRUE(terminal.stays_quiet(milliseconds(200)));
     ASSERT_TRUE(terminal.running()) << "the program must wait for the word";
@@ -166,6 +220,43 @@ TEST(OddTerminalTest, NonBlockingTerminalIsWaitedOn)
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_TRUE(terminal.nonblocking()) << "the terminal's flag is not the program's to change";
 }
+
+// Stopped and continued during the wait, the program sleeps on as before.
+TEST_P(NonBlockingTerminalTest, WaitsWithoutSpinningAfterAStop)
+{
+    Terminal& terminal = *terminal_;
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    ASSERT_TRUE(sleeps_for_a_while(terminal));
+    terminal.signal(SIGSTOP);
+    ASSERT_TRUE(terminal.stopped());
+    terminal.set_settings(terminal.settings_before());
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_TRUE(sleeps_for_a_while(terminal));
+    ASSERT_TRUE(terminal.running()) << "the program must wait for the key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+    EXPECT_TRUE(terminal.nonblocking());
+}
+
+// Output held by Ctrl+S cannot be written for a while: the program sleeps
+// until Ctrl+Q lets it go on, and none of it is lost.
+TEST_P(NonBlockingTerminalTest, OutputHeldByCtrlSIsWrittenAfterCtrlQ)
+{
+    Terminal& terminal = *terminal_;
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("\x13дом\r");
+    ASSERT_TRUE(sleeps_for_a_while(terminal)) << "nothing is drawn while the output is held";
+    ASSERT_TRUE(terminal.running());
+    terminal.type("\x11");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+    EXPECT_TRUE(terminal.nonblocking());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NonBlockingTerminalTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
 
 // Standard input a terminal that is not the controlling one (the program in
 // a session of its own): the terminal is still the program's to read a key

@@ -77,9 +77,7 @@ protected:
     void SetUp() override
     {
         target_ = target(std::get<0>(GetParam()));
-        if (!target_.skip_reason.empty()) {
-            GTEST_SKIP() << target_.skip_reason;
-        }
+        SKIP_FOR(target_.skip_reason);
     }
 
     Target target_;
@@ -88,7 +86,7 @@ protected:
 TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
 {
     const PipeCase& c = std::get<1>(GetParam());
-    const Outcome outcome = run(target_.command, c.input, Output::pipe, target_.timeout_seconds);
+    const Outcome outcome = run(target_.command, c.input, Output::pipe, target_.timeout_seconds, target_.exit_limit);
     EXPECT_TRUE(exited_with_zero(outcome.status));
     const std::string expected = with_line_breaks(c.expected, target_.line_break);
     EXPECT_EQ(hex(outcome.output), hex(expected));
@@ -114,12 +112,10 @@ class LostOutputTest : public testing::TestWithParam<std::tuple<Build, Output>> 
 TEST_P(LostOutputTest, RunEndsWithStatusZero)
 {
     const Target program = target(std::get<0>(GetParam()));
-    if (!program.skip_reason.empty()) {
-        GTEST_SKIP() << program.skip_reason;
-    }
+    SKIP_FOR(program.skip_reason);
     for (const char* word : {"дом\n", "нет\n"}) {
         const Outcome outcome =
-            run(program.command, cp866(word), std::get<1>(GetParam()), program.timeout_seconds);
+            run(program.command, cp866(word), std::get<1>(GetParam()), program.timeout_seconds, program.exit_limit);
         EXPECT_TRUE(exited_with_zero(outcome.status)) << "for " << hex(word);
     }
 }

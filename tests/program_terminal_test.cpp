@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "builds.h"
@@ -35,9 +37,11 @@ TEST(TerminalTest, PromptShowsBeforeAnyInput)
 }
 
 // Keys of one byte and of several: each is one press. Over a slow link the
-// bytes of one key can arrive apart; they still make one press.
+// bytes of one key can arrive apart, up to the rest-of-key delay; they still
+// make one press.
 struct KeyCase : NamedCase {
     std::vector<std::string> pieces;
+    std::chrono::milliseconds apart = rest_of_key / 20;
 };
 
 class KeyTest : public testing::TestWithParam<KeyCase> {};
@@ -48,17 +52,45 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
-    ASSERT_NO_FATAL_FAILURE(press_key(terminal, GetParam().pieces));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal, GetParam().pieces, GetParam().apart));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                          testing::Values(KeyCase{{"enter"}, {"\r"}},
                                          KeyCase{{"arrow_up"}, {"\x1b[A"}},
                                          KeyCase{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
+                                         KeyCase{{"arrow_up_in_pieces_near_the_delay"}, {"\x1b", "[", "A"}, rest_of_key * 3 / 4},
+                                         KeyCase{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
                                          KeyCase{{"f1"}, {"\x1bOP"}}, KeyCase{{"f5"}, {"\x1b[15~"}},
                                          KeyCase{{"cyrillic_in_utf8"}, {"д"}},
                                          KeyCase{{"cyrillic_in_cp866"}, {"\xA4"}}),
                          testing::PrintToStringParamName());
+
+// The word and the key typed in one go, before the program has answered:
+// the key typed ahead ends the wait, as on Windows.
+TEST(TerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("дом\rq");
+    ASSERT_TRUE(terminal.ended()) << "the q typed ahead is the key";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    // Typed while the terminal was still in line mode, the q was echoed then.
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\nq" + dom_answer_text));
+    EXPECT_TRUE(terminal.settings_as_before());
+    EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
+}
+
+// The input ends (Ctrl+D twice) after the first byte of a character: what is
+// left of it is no letter, and "STL" cut so is not the word STL.
+TEST(TerminalTest, CharacterCutOffByTheEndOfInputIsNoLetter)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("STL\xD0\x04\x04");
+    ASSERT_TRUE(terminal.shows(not_found_text + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
 
 // Input from a pipe in a terminal: the answer shows on the terminal, and the
 // key comes from the keyboard, not from what is left in the pipe.
@@ -74,15 +106,20 @@ TEST(TerminalTest, PipedInputAnswersThenWaitsForAKeyOnTheTerminal)
 }
 
 // Output into a pipe from a terminal: the word is typed in UTF-8, the pipe
-// gets code page 866, and the key is read from the terminal.
+// gets code page 866, the answer is in it during the wait (a pager or a log
+// reader shows it at once), and the key is read from the terminal.
 TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
 {
     Terminal terminal(native_target().command, Streams{std::nullopt, true});
     ASSERT_TRUE(terminal.in_line_mode());
     terminal.type("дом\r");
     ASSERT_TRUE(terminal.in_key_mode());
+    const std::string answered = cp866(prompt_text + dom_answer_text);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
+                                  "the answer in the pipe before the key"))
+        << "the pipe holds " << hex(terminal.piped_output());
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
-    EXPECT_EQ(hex(terminal.piped_output()), hex(cp866(prompt_text + dom_answer_text)));
+    EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
     EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n")) << "only the echo of the typed word";
 }
 
@@ -125,7 +162,7 @@ TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 
 // Ways out other than a key, at the prompt or during the wait: the terminal's
 // settings are as before, and the signal ends the program as it normally
-// would.
+// would. In both link modes.
 enum class Stage { prompt, wait };
 
 void reach(Terminal& terminal, Stage stage)
@@ -137,18 +174,43 @@ void reach(Terminal& terminal, Stage stage)
     }
 }
 
+// The program started as a user's shell starts it, `before` run first in
+// that shell ("trap '' INT", say), or else directly.
+Command started_after(const Target& program, const std::string& before)
+{
+    Command command = program.command;
+    if (!before.empty()) {
+        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", before + " && exec \"$0\""});
+    }
+    return command;
+}
+
+// The sanitizers take the fault signals for their own reports; a run that
+// is to end by one leaves them be.
+Command without_sanitizer_signal_handlers(Command command)
+{
+    const char* handlers = ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(variable);
+        command = with_variable(command, std::string(variable) + "=" + (value ? value : "") + handlers);
+    }
+    return command;
+}
+
 struct Interruption : NamedCase {
     Stage stage;
     int signal;
     std::string keys;  // typed to raise it; empty: sent with kill
 };
 
-class InterruptionTest : public testing::TestWithParam<Interruption> {};
+class InterruptionTest : public testing::TestWithParam<std::tuple<Build, Interruption>> {};
 
 TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
 {
-    const Interruption& way = GetParam();
-    Terminal terminal(native_target().command);
+    const auto& [build, way] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(without_sanitizer_signal_handlers(program.command));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
     if (way.keys.empty()) {
         terminal.signal(way.signal);
@@ -160,18 +222,84 @@ TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
     EXPECT_TRUE(terminal.settings_as_before());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, InterruptionTest,
-                         testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
-                                         Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
-                                         Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"},
-                                         Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
-                                         Interruption{{"sighup"}, Stage::wait, SIGHUP, ""},
-                                         Interruption{{"sigint"}, Stage::wait, SIGINT, ""},
-                                         Interruption{{"sigusr1"}, Stage::wait, SIGUSR1, ""},
-                                         Interruption{{"sigalrm"}, Stage::wait, SIGALRM, ""},
-                                         Interruption{{"realtime_signal"}, Stage::wait, SIGRTMIN + 1, ""},
-                                         Interruption{{"sigabrt"}, Stage::wait, SIGABRT, ""}),
-                         testing::PrintToStringParamName());
+// Every signal whose default action ends a process, as Linux has them, sent
+// during the wait; all but SIGPIPE, which the program ignores, and SIGKILL,
+// which no program can catch.
+std::vector<Interruption> every_ending_signal()
+{
+    static std::deque<std::string> names;
+    std::vector<Interruption> ways;
+    const auto add = [&](const std::string& name, int number) {
+        names.push_back(name);
+        ways.push_back(Interruption{{names.back().c_str()}, Stage::wait, number, ""});
+    };
+    const std::pair<const char*, int> named[] = {
+        {"sighup", SIGHUP},   {"sigint", SIGINT},       {"sigquit", SIGQUIT},   {"sigill", SIGILL},
+        {"sigtrap", SIGTRAP}, {"sigabrt", SIGABRT},     {"sigbus", SIGBUS},     {"sigfpe", SIGFPE},
+        {"sigusr1", SIGUSR1}, {"sigsegv", SIGSEGV},     {"sigusr2", SIGUSR2},   {"sigalrm", SIGALRM},
+        {"sigterm", SIGTERM}, {"sigstkflt", SIGSTKFLT}, {"sigxcpu", SIGXCPU},   {"sigxfsz", SIGXFSZ},
+        {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF}, {"sigpoll", SIGPOLL},   {"sigpwr", SIGPWR},
+        {"sigsys", SIGSYS}};
+    for (const auto& [name, number] : named) {
+        add(name, number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        add("sigrtmin_plus_" + std::to_string(number - SIGRTMIN), number);
+    }
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, InterruptionTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                                          Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                                          Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"})),
+                         TupleName());
+
+INSTANTIATE_TEST_SUITE_P(Sent, InterruptionTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(every_ending_signal())),
+                         TupleName());
+
+// Signals that do not end the wait: one ignored by whoever started the
+// program stays ignored, and so does SIGPIPE, which the program ignores
+// itself. SIGCONT is caught even where it was ignored, since ignoring it
+// does not keep a stopped process from being continued: after a stop, with
+// the terminal set back meanwhile, the wait takes the terminal again.
+struct Ignored : NamedCase {
+    std::string before;  // run in the shell that starts the program
+    int signal;
+    bool stop_first;     // SIGSTOP, the terminal set back, then the signal
+};
+
+class IgnoredSignalTest : public testing::TestWithParam<std::tuple<Build, Ignored>> {};
+
+TEST_P(IgnoredSignalTest, LeavesTheWaitGoingOn)
+{
+    const auto& [build, c] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, c.before));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    if (c.stop_first) {
+        terminal.signal(SIGSTOP);
+        ASSERT_TRUE(terminal.stopped());
+        terminal.set_settings(terminal.settings_before());
+    }
+    terminal.signal(c.signal);
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(terminal.running()) << "the signal must not end the wait";
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(Ignored{{"sigint_ignored"}, "trap '' INT", SIGINT, false},
+                                                          Ignored{{"sigterm_ignored"}, "trap '' TERM", SIGTERM, false},
+                                                          Ignored{{"sigpipe"}, "", SIGPIPE, false},
+                                                          Ignored{{"sigcont_ignored"}, "trap '' CONT", SIGCONT, true})),
+                         TupleName());
 
 // The terminal goes away (its window is closed) at the prompt or during the
 // wait. SIGHUP ends the program as it normally does; where it is ignored
@@ -181,16 +309,14 @@ struct HangUp : NamedCase {
     bool sighup_ignored;
 };
 
-class HangUpTest : public testing::TestWithParam<HangUp> {};
+class HangUpTest : public testing::TestWithParam<std::tuple<Build, HangUp>> {};
 
 TEST_P(HangUpTest, EndsTheRunWithoutHanging)
 {
-    const HangUp& c = GetParam();
-    Command command = native_target().command;
-    if (c.sighup_ignored) {
-        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", "trap '' HUP && exec \"$0\""});
-    }
-    Terminal terminal(command);
+    const auto& [build, c] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, c.sighup_ignored ? "trap '' HUP" : ""));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, c.stage));
     terminal.hang_up();
     ASSERT_TRUE(terminal.ended());
@@ -202,18 +328,23 @@ TEST_P(HangUpTest, EndsTheRunWithoutHanging)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
-                         testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
-                                         HangUp{{"during_the_wait"}, Stage::wait, false},
-                                         HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
-                                         HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true}),
-                         testing::PrintToStringParamName());
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
+                                                          HangUp{{"during_the_wait"}, Stage::wait, false},
+                                                          HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
+                                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true})),
+                         TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop
 // it for (xterm -e, tmux new, exec): Ctrl+Z cannot stop it, and the wait goes
 // on as it was, the key unechoed and the terminal as before.
-TEST(TerminalTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
+class SessionLeaderTest : public testing::TestWithParam<Build> {};
+
+TEST_P(SessionLeaderTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
 {
-    Terminal terminal(native_target().command);
+    const Target program = target(GetParam());
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(program.command);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     terminal.type("\x1a");
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
@@ -221,6 +352,9 @@ TEST(TerminalTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
     ASSERT_TRUE(terminal.in_key_mode());
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, SessionLeaderTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
 
 // The Windows program under Wine, in a console on a terminal, as its users
 // see it, started by cmd after chcp has set the console's code page: the
@@ -277,9 +411,7 @@ protected:
     void SetUp() override
     {
         windows_ = windows_target(std::get<0>(GetParam()));
-        if (!windows_.skip_reason.empty()) {
-            GTEST_SKIP() << windows_.skip_reason;
-        }
+        SKIP_FOR(windows_.skip_reason);
     }
 
     Target windows_;
@@ -290,16 +422,18 @@ TEST_P(WindowsTerminalTest, ShowsRussianTextFindsTheWordAndEndsOnOneKey)
     const CodePage& code_page = std::get<1>(GetParam());
     const WindowsWord& word = std::get<2>(GetParam());
     // Wine reads the console's keys itself, Enter as a carriage return, once
-    // it has taken the terminal out of line mode, and starts cmd, then the
-    // program. Once that is done, it is as quick as a native program.
+    // it has taken the terminal out of line mode, and then starts cmd and the
+    // program. Once its console is up it is as quick as a native program,
+    // and is given as long as one.
     Terminal terminal(in_console_at(windows_, code_page.number), {}, std::chrono::seconds(windows_.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
-    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text)));
     terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text)));
     terminal.type(word.typed + "\r");
     ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text + word.typed + "\n" + word.answer)));
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows_.exit_limit);
     terminal.type("q");
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
@@ -318,9 +452,7 @@ class WindowsRedirectedTest : public testing::TestWithParam<WindowsWord> {};
 TEST_P(WindowsRedirectedTest, FilesHoldCodePage866InAConsoleAt1251)
 {
     const Target windows = windows_target();
-    if (!windows.skip_reason.empty()) {
-        GTEST_SKIP() << windows.skip_reason;
-    }
+    SKIP_FOR(windows.skip_reason);
     const WindowsWord& word = GetParam();
     const TemporaryFolder folder("windows-redirected");
     const std::string input = folder.path() + "/input";
@@ -334,9 +466,11 @@ TEST_P(WindowsRedirectedTest, FilesHoldCodePage866InAConsoleAt1251)
     Terminal terminal(in_console_at(windows, "1251", " < " + windows_path(input) + " > " + windows_path(output)),
                       {}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
     ASSERT_TRUE(terminal.wait_for([&] { return written() == answered; }, "the answer in the file before the key"))
         << "the file holds " << hex(written());
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows.exit_limit);
     terminal.type("q");
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
@@ -362,9 +496,7 @@ class WindowsConsoleKeysTest : public testing::TestWithParam<ConsoleKeys> {};
 TEST_P(WindowsConsoleKeysTest, CtrlZEndsTheInput)
 {
     const Target windows = windows_target();
-    if (!windows.skip_reason.empty()) {
-        GTEST_SKIP() << windows.skip_reason;
-    }
+    SKIP_FOR(windows.skip_reason);
     const ConsoleKeys& c = GetParam();
     Command command = windows.command;
     command.argv = {command.argv.front(), "cmd", "/c",
@@ -388,9 +520,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindowsConsoleKeysTest,
 TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
 {
     const Target windows = windows_target();
-    if (!windows.skip_reason.empty()) {
-        GTEST_SKIP() << windows.skip_reason;
-    }
+    SKIP_FOR(windows.skip_reason);
     Terminal terminal(windows.command, Streams{std::nullopt, true}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
     terminal.set_patience(Terminal::default_patience);
@@ -403,6 +533,7 @@ TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
                                   "the answer in the pipe before the key"))
         << "the pipe holds " << hex(terminal.piped_output());
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows.exit_limit);
     terminal.type("q");
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));

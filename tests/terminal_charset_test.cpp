@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builds.h"
 #include "code_page_oracle.h"
 #include "test_names.h"
 
@@ -32,9 +33,7 @@ class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
 TEST_P(EnvironmentTest, NamesTheTerminalsCharset)
 {
     const EnvironmentCase& c = GetParam();
-    if (c.generated && *LOCALE_SKIP_REASON != '\0') {
-        GTEST_SKIP() << LOCALE_SKIP_REASON;
-    }
+    SKIP_FOR(c.generated ? LOCALE_SKIP_REASON : "");
     const std::pair<const char*, const char*> variables[] = {
         {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}};
     for (const auto& [name, value] : variables) {
@@ -61,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{{"missing_locale_with_modifier"}, "xx_XX.utf8@euro", nullptr, nullptr, "utf8"},
         EnvironmentCase{{"missing_koi8r"}, nullptr, nullptr, "xx_XX.KOI8-R", "KOI8-R"},
         EnvironmentCase{{"no_charset_in_the_name"}, nullptr, nullptr, "nonsense", "nonsense"},
-        EnvironmentCase{{"first_non_empty_counts"}, "", "xx_XX.KOI8-R", "de_DE.UTF-8", "KOI8-R"}),
+        EnvironmentCase{{"first_non_empty_counts"}, "", "xx_XX.KOI8-R", "de_DE.UTF-8", "KOI8-R"},
+        EnvironmentCase{{"lc_all_before_lc_ctype"}, "xx_XX.KOI8-R", "yy_YY.UTF-8", nullptr, "KOI8-R"}),
     testing::PrintToStringParamName());
 
 struct CharsetCase : NamedCase {
@@ -123,8 +123,30 @@ TEST_P(ShownTest, ShowsEveryByteOfCp866AsItsCharacter)
     EXPECT_EQ(hex(charset->from_cp866(all.data(), all.size())), hex(expected));
 }
 
+// And typed back, each character the charset has comes as its byte again.
+TEST_P(ShownTest, ReadsEveryCharacterItShowsBackAsItsByte)
+{
+    const auto charset = charset_for(GetParam().charset);
+    ASSERT_NE(charset, nullptr);
+    for (int value = 0x80; value <= 0xFF; ++value) {
+        const char byte = static_cast<char>(value);
+        if (!convert_text(std::string(1, byte), "CP866", GetParam().charset)) {
+            continue;  // shown as '?'
+        }
+        const std::string shown = charset->from_cp866(&byte, 1);
+        std::string typed;
+        const auto decoder = charset->decoder();
+        decoder->decode(shown.data(), shown.size(), typed);
+        decoder->finish(typed);
+        EXPECT_EQ(hex(typed), hex(std::string(1, byte))) << "typed as " << hex(shown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, ShownTest,
                          testing::Values(ShownCase{{"utf8"}, "UTF-8"}, ShownCase{{"koi8r"}, "KOI8-R"},
+                                         ShownCase{{"iso_8859_5"}, "ISO-8859-5"},
+                                         // ░, ▒, Є, U+00A0 (FF) and others are four bytes each.
+                                         ShownCase{{"gb18030"}, "GB18030"},
                                          // No Cyrillic at all: each letter becomes '?'.
                                          ShownCase{{"latin1"}, "ISO-8859-1"}),
                          testing::PrintToStringParamName());
@@ -168,13 +190,26 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{{"lone_continuation_byte"}, "UTF-8", {"\xB4" "a"}, "?a"},
         TypedCase{{"start_without_its_end"}, "UTF-8", {"\xD0" "a"}, "?a"},
         TypedCase{{"start_without_its_end_across_reads"}, "UTF-8", {"\xD0", "a"}, "?a"},
+        // What is no character: a '?' for each maximal part that could
+        // have begun one, and for each byte no character begins with.
         TypedCase{{"overlong_form"}, "UTF-8", {"\xC0\xAF" "a"}, "??a"},
+        TypedCase{{"overlong_three_bytes"}, "UTF-8", {"\xE0\x80\xAF" "a"}, "???a"},
+        TypedCase{{"overlong_four_bytes"}, "UTF-8", {"\xF0\x8F\xBF\xBF" "a"}, "????a"},
         TypedCase{{"surrogate"}, "UTF-8", {"\xED\xA0\x80" "a"}, "???a"},
+        TypedCase{{"last_before_the_surrogates_then_a_letter"}, "UTF-8", {"\xED\x9F\xBF\xD0\xB4"}, "?\xA4"},
+        TypedCase{{"past_u10ffff"}, "UTF-8", {"\xF4\x90\x80\x80" "a"}, "????a"},
+        TypedCase{{"lead_byte_past_u10ffff"}, "UTF-8", {"\xF5\x80" "a"}, "??a"},
+        TypedCase{{"u10ffff_is_a_character"}, "UTF-8", {"\xF4\x8F\xBF\xBF" "a"}, "?a"},
+        TypedCase{{"first_after_the_overlong_ones"}, "UTF-8", {"\xE0\xA0\x80\xF0\x90\x80\x80" "a"}, "??a"},
+        TypedCase{{"three_bytes_cut_short"}, "UTF-8", {"\xE2\x82" "a"}, "?a"},
+        TypedCase{{"four_bytes_cut_short"}, "UTF-8", {"\xF0\x9F\x98" "a"}, "?a"},
         TypedCase{{"cut_off_by_the_end_of_input"}, "UTF-8", {"\xD0\xB4\xD0"}, "\xA4?"},
         TypedCase{{"cut_off_is_held_until_its_rest_or_the_end"}, "UTF-8", {"\xD0"}, "", false},
         TypedCase{{"nul"}, "UTF-8", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
         // KOI8-R lacks nothing code page 866 needs for these; code page 866 lacks ≤.
         TypedCase{{"koi8r"}, "KOI8-R", {koi8r_text}, cp866("Ёлка, дом ") + "?"},
+        // More letters in one read than one conversion's buffer holds.
+        TypedCase{{"koi8r_100_letters_in_one_read"}, "KOI8-R", {std::string(100, '\xC4')}, std::string(100, '\xA4')},
         // GB18030 has four-byte characters; Д is A7 A5 in it.
         TypedCase{{"gb18030_split_between_reads"}, "GB18030", {"\xA7", "\xA5"}, "\x84"},
         TypedCase{{"gb18030_cut_off"}, "GB18030", {"\x81\x30"}, "?"}),

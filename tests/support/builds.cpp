@@ -4,7 +4,7 @@
 
 Target native_target()
 {
-    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5};
+    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5, std::chrono::milliseconds(500)};
 }
 
 Target windows_target(Build build)
@@ -12,9 +12,11 @@ Target windows_target(Build build)
     const bool clang = build == Build::windows_clang;
     const std::string program = clang ? WINDOWS_CLANG_PROGRAM : WINDOWS_PROGRAM;
     // Wine, started in a prefix made ready before, runs the program in well
-    // under a second; more on a loaded machine.
+    // under a second; more on a loaded machine. Its processes take a while
+    // to go once the program has written its last.
     Target target{clang ? "windows_clang" : "windows", wine_command(program),
-                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON, "\r\n", 10};
+                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON, "\r\n", 10,
+                  std::chrono::milliseconds(2000)};
     if (target.skip_reason.empty() && access(program.c_str(), R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " + program;
     }
@@ -28,7 +30,7 @@ Target target(Build build)
         return native_target();
     case Build::native_static:
         return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      STATIC_SKIP_REASON, "\n", 5};
+                      STATIC_SKIP_REASON, "\n", 5, std::chrono::milliseconds(500)};
     case Build::windows:
     case Build::windows_clang:
         break;
@@ -59,4 +61,9 @@ void PrintTo(Build build, std::ostream* out)
         *out << "windows_clang";
         break;
     }
+}
+
+std::string locale_skip_reason(const std::string& locale)
+{
+    return locale == "C.UTF-8" ? "" : LOCALE_SKIP_REASON;
 }

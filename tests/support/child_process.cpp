@@ -193,7 +193,8 @@ private:
 
 }  // namespace
 
-Outcome run(const Command& command, const Input& input, Output output, int timeout_seconds)
+Outcome run(const Command& command, const Input& input, Output output, int timeout_seconds,
+            std::chrono::milliseconds exit_limit)
 {
     const BrokenPipeIsAnError broken_pipe_is_an_error;
 
@@ -226,14 +227,19 @@ Outcome run(const Command& command, const Input& input, Output output, int timeo
     // Reads until the child has ended and its output is drained. A process the
     // child leaves behind (Wine's server) may hold the pipe open, so the end of
     // the child, not the end of the pipe, ends the run.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    // Once it has written, it has little left to do: a program that goes on
+    // after its last output for exit_limit will not end.
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(timeout_seconds);
+    auto last_output = start;
     bool ended = false;
     rusage usage = {};
     for (;;) {
         if (!ended && wait4(child, &outcome.status, WNOHANG, &usage) == child) {
             ended = true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || (!ended && !outcome.output.empty() && now - last_output >= exit_limit)) {
             break;
         }
         pollfd fds[2] = {{to_child, POLLOUT, 0}, {from_child, POLLIN, 0}};
@@ -250,6 +256,7 @@ Outcome run(const Command& command, const Input& input, Output output, int timeo
             const ssize_t count = read(from_child, buffer, sizeof buffer);
             if (count > 0) {
                 outcome.output.append(buffer, static_cast<size_t>(count));
+                last_output = std::chrono::steady_clock::now();
                 drained = false;
             } else if (count == 0 || errno != EAGAIN) {
                 close(from_child);
@@ -269,8 +276,11 @@ Outcome run(const Command& command, const Input& input, Output output, int timeo
     if (!ended) {
         kill(child, SIGKILL);
         waitpid(child, &outcome.status, 0);
-        throw std::runtime_error("the program did not end within " + std::to_string(timeout_seconds) +
-                                 " s; it wrote: " + hex(outcome.output.substr(0, 100)));
+        const std::string limit = outcome.output.empty()
+                                      ? std::to_string(timeout_seconds) + " s"
+                                      : std::to_string(exit_limit.count()) + " ms of its last output";
+        throw std::runtime_error("the program did not end within " + limit +
+                                 "; it wrote: " + hex(outcome.output.substr(0, 100)));
     }
     outcome.peak_memory_kib = usage.ru_maxrss;
     return outcome;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -66,11 +67,12 @@ struct Outcome {
 // output; standard error stays the test's. The child starts in a session of
 // its own, so it has no controlling terminal, with default signal handling
 // and an empty signal mask, as a script started from cron would. A child
-// still running after timeout_seconds is killed, and run() throws. A native
-// run takes milliseconds; the default leaves room for a loaded machine and
-// the sanitizers, and lets a program that hangs fail its test soon.
+// still running after timeout_seconds, or exit_limit after the last of
+// its output, is killed, and run() throws. A native run takes milliseconds;
+// the defaults leave room for a loaded machine and the sanitizers, and let a
+// program that hangs fail its test soon.
 Outcome run(const Command& command, const Input& input, Output output = Output::pipe,
-            int timeout_seconds = 5);
+            int timeout_seconds = 5, std::chrono::milliseconds exit_limit = std::chrono::milliseconds(500));
 
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);

@@ -14,12 +14,12 @@ void answer_dom(Terminal& terminal)
     EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
 }
 
-void press_key(Terminal& terminal, const std::vector<std::string>& pieces)
+void press_key(Terminal& terminal, const std::vector<std::string>& pieces, std::chrono::milliseconds apart)
 {
     const std::string drawn = terminal.screen();
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(apart);
         }
         terminal.type(pieces[i]);
     }

@@ -5,9 +5,11 @@
 // expects; call them under ASSERT_NO_FATAL_FAILURE, so that a test stops at the
 // first step that fails.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "key_press.h"
 #include "terminal.h"
 #include "texts.h"
 
@@ -16,9 +18,14 @@
 // word and Enter, then the answer with the cursor right after it.
 void answer_dom(Terminal& terminal);
 
-// Types the key during the wait, its pieces 5 ms apart: the program ends
-// with status 0, the key is not echoed and none of its bytes is left for the
-// shell, and the terminal's settings are as before.
-void press_key(Terminal& terminal, const std::vector<std::string>& pieces = {"q"});
+// How long the program waits for each further byte of a key (key_press.h).
+// Keys in pieces are typed at fractions and multiples of it.
+inline constexpr std::chrono::milliseconds rest_of_key{rest_of_key_ms};
+
+// Types the key during the wait, its pieces `apart` from each other: the
+// program ends with status 0, the key is not echoed and none of its bytes is
+// left for the shell, and the terminal's settings are as before.
+void press_key(Terminal& terminal, const std::vector<std::string>& pieces = {"q"},
+               std::chrono::milliseconds apart = rest_of_key / 20);
 
 #endif

@@ -1,17 +1,23 @@
 #include "terminal.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "code_page_oracle.h"
@@ -76,7 +82,101 @@ void reset_process_for_exec()
     setrlimit(RLIMIT_CORE, &no_core);
 }
 
+// What a process of the terminal's foreground group is doing, as /proc tells.
+struct Activity {
+    bool reading = false;  // asleep in a read of the terminal
+    bool waiting = false;  // asleep waiting for a child
+    long long switches = 0;  // context switches so far
+};
+
+std::string first_line(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+std::optional<Activity> activity_of(const std::string& pid, const std::string& terminal)
+{
+    std::istringstream call(first_line("/proc/" + pid + "/syscall"));
+    long number = -1;
+    std::string fd;
+    if (!(call >> number >> fd)) {
+        return std::nullopt;  // running, or gone
+    }
+    Activity activity;
+    if (number == SYS_read) {
+        char target[PATH_MAX] = {};
+        const std::string link = "/proc/" + pid + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
+        // The terminal by its name, or as the controlling terminal, which
+        // is this one for a process of its foreground group.
+        activity.reading = readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+                           (terminal == target || std::string(target) == "/dev/tty");
+    }
+    activity.waiting = number == SYS_wait4 || number == SYS_waitid;
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.find("ctxt_switches:") != std::string::npos) {
+            activity.switches += std::stoll(line.substr(line.find(':') + 1));
+        }
+    }
+    return activity;
+}
+
 }  // namespace
+
+std::optional<long long> Terminal::idle_switches() const
+{
+    if (master_ < 0) {
+        return std::nullopt;
+    }
+    // A terminal that is no session's controlling one has no foreground
+    // group: the program's own group is the one that reads it.
+    pid_t group = tcgetpgrp(master_);
+    if (group <= 0) {
+        group = getpgid(child_);
+    }
+    int unread = 0;
+    if (group <= 0 || ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) {
+        return std::nullopt;
+    }
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return std::nullopt;
+    }
+    bool reading = false;
+    bool busy = false;
+    long long switches = 0;
+    while (const dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string stat = first_line("/proc/" + pid + "/stat");
+        const size_t name_end = stat.rfind(')');
+        std::istringstream fields(name_end == std::string::npos ? "" : stat.substr(name_end + 2));
+        char state = 0;
+        long parent = 0;
+        long process_group = 0;
+        if (!(fields >> state >> parent >> process_group) || process_group != group) {
+            continue;
+        }
+        const std::optional<Activity> activity = state == 'S' ? activity_of(pid, slave_name_) : std::nullopt;
+        if (!activity || (!activity->reading && !activity->waiting)) {
+            busy = true;
+            break;
+        }
+        reading = reading || activity->reading;
+        switches += activity->switches;
+    }
+    closedir(proc);
+    if (busy || !reading) {
+        return std::nullopt;
+    }
+    return switches;
+}
 
 std::string without_control_sequences(const std::string& text)
 {
@@ -95,7 +195,7 @@ std::string without_control_sequences(const std::string& text)
 }
 
 
-Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds patience)
+Terminal::Terminal(const Command& command, Streams streams, std::chrono::milliseconds patience)
     : patience_(patience)
 {
     int input[2] = {-1, -1};
@@ -119,6 +219,8 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::seconds
     }
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     before_ = settings_of(slave_);
+    const char* name = ttyname(slave_);
+    slave_name_ = name != nullptr ? name : "";
     if (streams.nonblocking) {
         fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     }
@@ -289,6 +391,10 @@ std::string Terminal::take_unread_input()
 testing::AssertionResult Terminal::wait_until(const std::function<bool()>& done, const std::string& what)
 {
     const auto deadline = Clock::now() + patience_;
+    // Since when the terminal's foreground processes have slept in a read of
+    // it, nothing typed for them, and with how many context switches.
+    std::optional<std::pair<Clock::time_point, long long>> idle;
+    auto next_look = Clock::now();
     while (!done()) {
         // A program that has ended draws nothing more: fail at once.
         const bool gone = !running();
@@ -298,12 +404,34 @@ testing::AssertionResult Terminal::wait_until(const std::function<bool()>& done,
                 break;
             }
         }
-        if (gone || Clock::now() >= deadline) {
+        // Nor does one that waits for input nobody gives it, once it has
+        // slept so, without waking once, for a while: that is no slow
+        // machine, and the test fails then rather than at its patience's end.
+        bool waits_for_input = false;
+        if (!gone && Clock::now() >= next_look) {
+            next_look = Clock::now() + std::chrono::milliseconds(50);
+            const std::optional<long long> switches = idle_switches();
+            if (!switches) {
+                idle.reset();
+            } else if (!idle || idle->second != *switches) {
+                idle.emplace(Clock::now(), *switches);
+            } else if (Clock::now() - idle->first >= idle_limit) {
+                read_available(std::chrono::milliseconds(0));
+                if (done()) {
+                    break;
+                }
+                waits_for_input = true;
+            }
+        }
+        if (gone || waits_for_input || Clock::now() >= deadline) {
             auto failure = testing::AssertionFailure() << "waited for " << what << ", but ";
             if (gone) {
                 failure << "the program " << describe(status_);
+            } else if (waits_for_input) {
+                failure << "the program waits for input on the terminal, and has for "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(idle_limit).count() << " ms";
             } else {
-                failure << "it did not happen within " << patience_.count() << " s";
+                failure << "it did not happen within " << patience_.count() << " ms";
             }
             return failure << "; the screen shows " << (screen_.empty() ? "nothing" : hex(screen_));
         }

@@ -36,9 +36,10 @@ public:
     // A native program answers in milliseconds; this leaves room for a
     // loaded machine and the sanitizers, and lets a broken program fail soon.
     static constexpr std::chrono::seconds default_patience{5};
+    static constexpr std::chrono::milliseconds idle_limit{500};
 
     explicit Terminal(const Command& command, Streams streams = {},
-                      std::chrono::seconds patience = default_patience);
+                      std::chrono::milliseconds patience = default_patience);
     ~Terminal();
 
     Terminal(const Terminal&) = delete;
@@ -49,8 +50,11 @@ public:
     size_t mark() const { return screen_.size(); }
 
     // Each wait reads the screen until its condition holds, and fails,
-    // saying what the screen shows, once the patience runs out or the
-    // program has ended without it.
+    // saying what the screen shows, once the patience runs out, once the
+    // program has ended without it, or once the terminal's foreground
+    // processes have slept in a read of it, with nothing typed for them and
+    // without waking, for idle_limit: they wait for the test, and will draw
+    // nothing more.
 
     // The screen holds the text, at or after the given place.
     testing::AssertionResult shows(const std::string& text, size_t from = 0);
@@ -73,7 +77,7 @@ public:
     }
 
     // How long each wait may take from now on.
-    void set_patience(std::chrono::seconds patience) { patience_ = patience; }
+    void set_patience(std::chrono::milliseconds patience) { patience_ = patience; }
 
     // Nothing is drawn for a while: what the screen shows stays as it is.
     testing::AssertionResult stays_quiet(std::chrono::milliseconds how_long);
@@ -108,13 +112,18 @@ public:
 
 private:
     testing::AssertionResult wait_until(const std::function<bool()>& done, const std::string& what);
+    // The context switches of the terminal's foreground processes, where each
+    // sleeps in a read of the terminal or waits for a child, at least one
+    // reads, and nothing typed is there to read; otherwise nothing.
+    std::optional<long long> idle_switches() const;
     void read_available(std::chrono::milliseconds wait);
 
-    std::chrono::seconds patience_;
+    std::chrono::milliseconds patience_;
     int master_ = -1;
     int output_pipe_ = -1;
     std::string output_;
     int slave_ = -1;
+    std::string slave_name_;
     pid_t child_ = -1;
     bool ended_ = false;
     int status_ = -1;
