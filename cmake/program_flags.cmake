@@ -31,12 +31,11 @@ function(dictionary_program_code target)
 endfunction()
 
 # Gives a program target the project's flags, and static linking where the
-# program is linked statically (or where STATIC says so). The Windows programs
-# always are, so that they need no DLL beyond Windows' own.
+# program is linked statically. The Windows programs always are, so that they
+# need no DLL beyond Windows' own.
 function(dictionary_program_flags target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "" "")
     dictionary_program_code(${target})
-    if(WIN32 OR DICTIONARY_STATIC OR arg_STATIC)
+    if(WIN32 OR DICTIONARY_STATIC)
         # -static alone makes a plain static executable with both compilers:
         # the position-independent setting of the build is not the program's,
         # and neither -pie nor -no-pie is passed with it.
