@@ -39,4 +39,13 @@ else()
         "shown and typed in the charset of the user's locale.")
 endif()
 
+# The files in the packages carry the release date as their time, so that
+# making a package again gives the same bytes; a SOURCE_DATE_EPOCH set for
+# cpack wins.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/release_date_for_cpack.cmake")
+file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
+    "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
+    "    set(ENV{SOURCE_DATE_EPOCH} ${DICTIONARY_RELEASE_EPOCH})\n"
+    "endif()\n")
+
 include(CPack)
