@@ -20,9 +20,9 @@ struct ConversionCase : NamedCase {
     std::string expected;
 };
 
-class ConversionTest : public testing::TestWithParam<ConversionCase> {};
+class TextConversionTest : public testing::TestWithParam<ConversionCase> {};
 
-TEST_P(ConversionTest, GivesExpectedBytes)
+TEST_P(TextConversionTest, GivesExpectedBytes)
 {
     const ConversionCase& c = GetParam();
     EXPECT_EQ(hex(c.convert(c.text)), hex(c.expected)) << "from " << hex(c.text);
@@ -41,7 +41,7 @@ ConversionCase from_console(const char* name, const std::string& utf8)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ConversionTest,
+    Texts, TextConversionTest,
     testing::Values(
         ConversionCase{{"empty_to_oem"}, to_oem, "", ""},
         ConversionCase{{"empty_from_oem"}, from_oem, "", ""},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every single byte, both ways, against iconv wherever both code pages have the
 // character; a byte without a counterpart still gives exactly one byte.
-TEST(ConversionTest, EveryByteBothWaysMatchesIconv)
+TEST(ByteConversionTest, EveryByteBothWaysMatchesIconv)
 {
     int shared_to_oem = 0;
     int shared_from_oem = 0;
@@ -102,7 +102,7 @@ TEST(ConversionTest, EveryByteBothWaysMatchesIconv)
     EXPECT_EQ(shared_from_oem, 127 + 66 + 11);
 }
 
-TEST(ConversionTest, SharedCharactersSurviveTheRoundTrip)
+TEST(ByteConversionTest, SharedCharactersSurviveTheRoundTrip)
 {
     for (int value = 1; value <= 255; ++value) {
         const auto byte = static_cast<unsigned char>(value);
@@ -114,7 +114,7 @@ TEST(ConversionTest, SharedCharactersSurviveTheRoundTrip)
     }
 }
 
-TEST(ConversionTest, LongTextKeepsItsLength)
+TEST(ByteConversionTest, LongTextKeepsItsLength)
 {
     std::string text;
     for (int round = 0; round < 4096; ++round) {
