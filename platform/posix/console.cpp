@@ -20,6 +20,7 @@
 #include <streambuf>
 #include <string>
 
+#include "console_stream.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
 
@@ -120,33 +121,16 @@ public:
         }
         const terminal_charset::Charset* charset = terminal_charset::of_environment();
         if (output) {
-            output_ = std::make_unique<TerminalOutput>(charset);
-            saved_output_ = std::cout.rdbuf(output_.get());
+            output_.set(std::cout, std::make_unique<TerminalOutput>(charset));
         }
         if (input) {
-            input_ = std::make_unique<TerminalInput>(charset);
-            saved_input_ = std::cin.rdbuf(input_.get());
+            input_.set(std::cin, std::make_unique<TerminalInput>(charset));
         }
     }
-
-    ~Console()
-    {
-        if (saved_output_ != nullptr) {
-            std::cout.rdbuf(saved_output_);
-        }
-        if (saved_input_ != nullptr) {
-            std::cin.rdbuf(saved_input_);
-        }
-    }
-
-    Console(const Console&) = delete;
-    Console& operator=(const Console&) = delete;
 
 private:
-    std::unique_ptr<TerminalOutput> output_;
-    std::unique_ptr<TerminalInput> input_;
-    std::streambuf* saved_output_ = nullptr;
-    std::streambuf* saved_input_ = nullptr;
+    ConsoleStream output_;
+    ConsoleStream input_;
 };
 
 const Console console;

@@ -25,6 +25,8 @@
 #include <streambuf>
 #include <string>
 
+#include "console_stream.h"
+
 namespace {
 
 bool is_console(HANDLE handle)
@@ -161,34 +163,17 @@ public:
         (void)std::setvbuf(stdout, nullptr, _IONBF, 0);  // cannot fail: no buffer to allocate
         const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
         if (is_console(output)) {
-            output_ = std::make_unique<ConsoleOutput>(output);
-            saved_output_ = std::cout.rdbuf(output_.get());
+            output_.set(std::cout, std::make_unique<ConsoleOutput>(output));
         }
         const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
         if (is_console(input)) {
-            input_ = std::make_unique<ConsoleInput>(input);
-            saved_input_ = std::cin.rdbuf(input_.get());
+            input_.set(std::cin, std::make_unique<ConsoleInput>(input));
         }
     }
-
-    ~Console()
-    {
-        if (saved_output_ != nullptr) {
-            std::cout.rdbuf(saved_output_);
-        }
-        if (saved_input_ != nullptr) {
-            std::cin.rdbuf(saved_input_);
-        }
-    }
-
-    Console(const Console&) = delete;
-    Console& operator=(const Console&) = delete;
 
 private:
-    std::unique_ptr<ConsoleOutput> output_;
-    std::unique_ptr<ConsoleInput> input_;
-    std::streambuf* saved_output_ = nullptr;
-    std::streambuf* saved_input_ = nullptr;
+    ConsoleStream output_;
+    ConsoleStream input_;
 };
 
 const Console console;
