@@ -504,6 +504,7 @@ TEST_P(WindowsConsoleKeysTest, CtrlZEndsTheInput)
                         windows_path(command.argv.back())};
     Terminal terminal(command, {}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.shows_letters(without_blanks(c.answer)));
+    terminal.set_patience(windows.exit_limit);
     ASSERT_TRUE(terminal.ended()) << "the keys end with q, which ends the wait";
     EXPECT_TRUE(exited_with_zero(terminal.status()));
 }

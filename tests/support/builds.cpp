@@ -16,7 +16,7 @@ Target windows_target(Build build)
     // to go once the program has written its last.
     Target target{clang ? "windows_clang" : "windows", wine_command(program),
                   clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON, "\r\n", 10,
-                  std::chrono::milliseconds(2000)};
+                  std::chrono::milliseconds(1000)};
     if (target.skip_reason.empty() && access(program.c_str(), R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " + program;
     }

@@ -97,22 +97,51 @@ std::string first_line(const std::string& path)
     return line;
 }
 
+// Whether the process's file descriptor is the terminal: by its name, or as
+// the controlling terminal, which is this one for a process of its
+// foreground group.
+bool is_terminal(const std::string& pid, long long fd, const std::string& terminal)
+{
+    char target[PATH_MAX] = {};
+    const std::string link = "/proc/" + pid + "/fd/" + std::to_string(fd);
+    return readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+           (terminal == target || std::string(target) == "/dev/tty");
+}
+
+// Whether a poll with no time limit waits for input from the terminal alone:
+// its one pollfd, read from the process's memory.
+bool polls_terminal(const std::string& pid, unsigned long long fds, unsigned long long count,
+                    const std::string& terminal)
+{
+    if (count != 1) {
+        return false;
+    }
+    pollfd waited = {};
+    const int memory = open(("/proc/" + pid + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read_it = memory >= 0 && pread(memory, &waited, sizeof waited, static_cast<off_t>(fds)) ==
+                                            static_cast<ssize_t>(sizeof waited);
+    if (memory >= 0) {
+        close(memory);
+    }
+    return read_it && (waited.events & POLLIN) != 0 && (waited.events & POLLOUT) == 0 &&
+           is_terminal(pid, waited.fd, terminal);
+}
+
 std::optional<Activity> activity_of(const std::string& pid, const std::string& terminal)
 {
     std::istringstream call(first_line("/proc/" + pid + "/syscall"));
     long number = -1;
-    std::string fd;
-    if (!(call >> number >> fd)) {
+    unsigned long long arguments[3] = {};
+    if (!(call >> number >> std::hex >> arguments[0] >> arguments[1] >> arguments[2])) {
         return std::nullopt;  // running, or gone
     }
     Activity activity;
     if (number == SYS_read) {
-        char target[PATH_MAX] = {};
-        const std::string link = "/proc/" + pid + "/fd/" + std::to_string(std::stol(fd, nullptr, 16));
-        // The terminal by its name, or as the controlling terminal, which
-        // is this one for a process of its foreground group.
-        activity.reading = readlink(link.c_str(), target, sizeof target - 1) > 0 &&
-                           (terminal == target || std::string(target) == "/dev/tty");
+        activity.reading = is_terminal(pid, static_cast<long long>(arguments[0]), terminal);
+    } else if (number == SYS_poll && static_cast<int>(arguments[2]) < 0) {
+        activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
+    } else if (number == SYS_ppoll && arguments[2] == 0) {
+        activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
     }
     activity.waiting = number == SYS_wait4 || number == SYS_waitid;
     std::ifstream status("/proc/" + pid + "/status");

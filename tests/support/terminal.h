@@ -113,8 +113,9 @@ public:
 private:
     testing::AssertionResult wait_until(const std::function<bool()>& done, const std::string& what);
     // The context switches of the terminal's foreground processes, where each
-    // sleeps in a read of the terminal or waits for a child, at least one
-    // reads, and nothing typed is there to read; otherwise nothing.
+    // sleeps in a read of the terminal (or in a poll for its input with no
+    // time limit) or waits for a child, at least one reads, and nothing typed
+    // is there to read; otherwise nothing.
     std::optional<long long> idle_switches() const;
     void read_available(std::chrono::milliseconds wait);
 
