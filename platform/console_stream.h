@@ -1,16 +1,32 @@
 #ifndef CONSOLE_STREAM_H
 #define CONSOLE_STREAM_H
 
-// A standard stream (std::cout, std::cin) reading or writing through a buffer
-// of the console's, from set() for as long as this lives; then the stream's
-// own buffer is put back. The console's start-up on each platform holds one
-// for each standard stream that is a console.
+// The console's stream buffers on either platform: how a standard stream is
+// put on one and back, and the unbuffered output they write with.
 
 #include <ios>
 #include <memory>
 #include <streambuf>
 #include <utility>
 
+// An output buffer without a buffer: each byte written alone goes to xsputn
+// at once, as pieces do.
+class UnbufferedOutput : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char byte = traits_type::to_char_type(c);
+            xsputn(&byte, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
+// A standard stream (std::cout, std::cin) reading or writing through a buffer
+// of the console's, from set() for as long as this lives; then the stream's
+// own buffer is put back. The console's start-up holds one for each standard
+// stream that is a console.
 class ConsoleStream {
 public:
     ConsoleStream() = default;

@@ -29,20 +29,11 @@ namespace {
 // Standard output to the terminal, unbuffered: each text is on the screen as
 // soon as it is written, in the terminal's charset (or as it is, where the
 // bytes pass unchanged).
-class TerminalOutput final : public std::streambuf {
+class TerminalOutput final : public UnbufferedOutput {
 public:
     explicit TerminalOutput(const terminal_charset::Charset* charset) : charset_(charset) {}
 
 protected:
-    int_type overflow(int_type c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            const char byte = traits_type::to_char_type(c);
-            xsputn(&byte, 1);
-        }
-        return traits_type::not_eof(c);
-    }
-
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         const auto length = static_cast<size_t>(size);

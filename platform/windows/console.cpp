@@ -36,20 +36,11 @@ bool is_console(HANDLE handle)
 }
 
 // Standard output to the console, unbuffered.
-class ConsoleOutput final : public std::streambuf {
+class ConsoleOutput final : public UnbufferedOutput {
 public:
     explicit ConsoleOutput(HANDLE console) : console_(console) {}
 
 protected:
-    int_type overflow(int_type c) override
-    {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            const char byte = traits_type::to_char_type(c);
-            xsputn(&byte, 1);
-        }
-        return traits_type::not_eof(c);
-    }
-
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         // One byte is one character in the OEM code page, so a piece converts
