@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <csignal>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,11 +24,8 @@ const std::string shell_prompt = "shell> ";
 // not yet collected by its shell), or '\0' once it is gone.
 char process_state(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    const size_t name_end = text.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : '\0';
+    const std::vector<std::string> fields = process_stat(pid);
+    return fields.empty() ? '\0' : fields[0][0];
 }
 
 struct Shell : NamedCase {

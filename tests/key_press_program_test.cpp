@@ -10,9 +10,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -173,18 +171,8 @@ protected:
 // The processor time a process has taken so far, in clock ticks.
 long cpu_ticks(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    std::getline(stat, text);
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long user = 0;
-    long system = 0;
-    for (int number = 3; number <= 13; ++number) {
-        fields >> field;  // state .. cmajflt
-    }
-    fields >> user >> system;
-    return user + system;
+    const std::vector<std::string> fields = process_stat(pid);
+    return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : 0;
 }
 
 // Waiting, the program takes no processor time: it sleeps until there is a

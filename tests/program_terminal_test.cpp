@@ -27,6 +27,17 @@
 
 namespace {
 
+// The command with the options added to those the sanitizers are given,
+// for a build under them (elsewhere they mean nothing).
+Command with_sanitizer_options(Command command, const std::string& options)
+{
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(variable);
+        command = with_variable(command, std::string(variable) + "=" + (value ? value : "") + options);
+    }
+    return command;
+}
+
 TEST(TerminalTest, PromptShowsBeforeAnyInput)
 {
     Terminal terminal(native_target().command);
@@ -145,10 +156,7 @@ TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 {
     Command command = native_target().command;
     command = with_variable(command, std::string("LD_PRELOAD=") + STOP_AFTER_RESTORE);
-    const char* asan_options = std::getenv("ASAN_OPTIONS");
-    command = with_variable(command, std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") +
-                                         ":verify_asan_link_order=0");
-    Terminal terminal(command);
+    Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     terminal.type("q");
     ASSERT_TRUE(terminal.stopped());
@@ -187,14 +195,10 @@ Command started_after(const Target& program, const std::string& before)
 
 // The sanitizers take the fault signals for their own reports; a run that
 // is to end by one leaves them be.
-Command without_sanitizer_signal_handlers(Command command)
+Command without_sanitizer_signal_handlers(const Command& command)
 {
-    const char* handlers = ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        const char* value = std::getenv(variable);
-        command = with_variable(command, std::string(variable) + "=" + (value ? value : "") + handlers);
-    }
-    return command;
+    return with_sanitizer_options(command,
+                                  ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
 }
 
 struct Interruption : NamedCase {

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -284,6 +286,22 @@ Outcome run(const Command& command, const Input& input, Output output, int timeo
     }
     outcome.peak_memory_kib = usage.ru_maxrss;
     return outcome;
+}
+
+std::vector<std::string> process_stat(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t name_end = text.rfind(')');
+    std::vector<std::string> fields;
+    if (name_end != std::string::npos) {
+        std::istringstream rest(text.substr(name_end + 1));
+        for (std::string field; rest >> field;) {
+            fields.push_back(field);
+        }
+    }
+    return fields;
 }
 
 std::string describe(int status)

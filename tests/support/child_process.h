@@ -5,6 +5,7 @@
 // how it ended.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
@@ -73,6 +74,12 @@ struct Outcome {
 // program that hangs fail its test soon.
 Outcome run(const Command& command, const Input& input, Output output = Output::pipe,
             int timeout_seconds = 5, std::chrono::milliseconds exit_limit = std::chrono::milliseconds(500));
+
+// The fields of /proc/PID/stat after the command's name, numbered from 0:
+// 0 the state ('R', 'S', 'T' stopped, 'Z' ended but not collected), 1 the
+// parent, 2 the process group, ... 11 and 12 the user and system time in
+// clock ticks. Empty once the process is gone.
+std::vector<std::string> process_stat(pid_t pid);
 
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);

@@ -183,16 +183,11 @@ std::optional<long long> Terminal::idle_switches() const
         if (pid.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        const std::string stat = first_line("/proc/" + pid + "/stat");
-        const size_t name_end = stat.rfind(')');
-        std::istringstream fields(name_end == std::string::npos ? "" : stat.substr(name_end + 2));
-        char state = 0;
-        long parent = 0;
-        long process_group = 0;
-        if (!(fields >> state >> parent >> process_group) || process_group != group) {
+        const std::vector<std::string> fields = process_stat(static_cast<pid_t>(std::stol(pid)));
+        if (fields.size() < 3 || std::stol(fields[2]) != group) {
             continue;
         }
-        const std::optional<Activity> activity = state == 'S' ? activity_of(pid, slave_name_) : std::nullopt;
+        const std::optional<Activity> activity = fields[0] == "S" ? activity_of(pid, slave_name_) : std::nullopt;
         if (!activity || (!activity->reading && !activity->waiting)) {
             busy = true;
             break;
