@@ -13,7 +13,9 @@ need=()
 command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-i686)
 dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q 'install ok installed' || need+=(wine)
 dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed' || need+=(wine32:i386)
-command -v localedef >/dev/null 2>&1 || need+=(locales)
+# localedef is libc-bin's and always there; the ru_RU definition and the
+# charmaps it reads are the locales package's.
+[ -e /usr/share/i18n/locales/ru_RU ] && [ -e /usr/share/i18n/charmaps/KOI8-R.gz ] || need+=(locales)
 
 if [ "${#need[@]}" -gt 0 ]; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -211,4 +211,25 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice)),
                          TupleName());
 
+// The program leading its own session on the terminal, with no shell to stop
+// it for (xterm -e, tmux new, exec): Ctrl+Z cannot stop it, and the wait goes
+// on as it was, the key unechoed and the terminal as before.
+class SessionLeaderTest : public testing::TestWithParam<Build> {};
+
+TEST_P(SessionLeaderTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
+{
+    const Target program = target(GetParam());
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(program.command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    terminal.type("\x1a");
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SessionLeaderTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
+
 }  // namespace

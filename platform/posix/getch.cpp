@@ -10,7 +10,7 @@
 // user types after it stays in the terminal for whoever reads it next. For
 // the wait the terminal is in key mode (key_mode.h), and it is put back as it
 // was on every way out that can be caught: after the key, before a signal
-// ends the process, before Ctrl+Z stops it (signal_chain.h).
+// ends the process, before Ctrl+Z stops it (wait_signals.h).
 
 #include "platform.h"
 
@@ -21,7 +21,7 @@
 
 #include "key_mode.h"
 #include "key_press.h"
-#include "signal_chain.h"
+#include "wait_signals.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
 
@@ -62,9 +62,9 @@ int wait_for_key(int terminal)
         return EOF;  // not a terminal after all, or one that is gone
     }
     KeyPress key(terminal_charset::of_environment());
-    signal_chain::push({key_mode::leave, key_mode::enter});
+    wait_signals::begin({key_mode::leave, key_mode::enter});
     const int first = read_key(terminal, key);
-    signal_chain::pop();
+    wait_signals::end();
     return first;
 }
 

@@ -63,6 +63,15 @@ Command with_variable(Command command, const std::string& variable)
     return command;
 }
 
+Command with_sanitizer_options(Command command, const std::string& options)
+{
+    for (const char* variable : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* value = std::getenv(variable);
+        command = with_variable(command, std::string(variable) + "=" + (value ? value : "") + options);
+    }
+    return command;
+}
+
 void PrintTo(Output output, std::ostream* out)
 {
     switch (output) {

@@ -39,6 +39,10 @@ private:
 // value.
 Command with_variable(Command command, const std::string& variable);
 
+// The command with the options added to those the sanitizers are given,
+// for a build under them (elsewhere they mean nothing).
+Command with_sanitizer_options(Command command, const std::string& options);
+
 // What standard output of the child is.
 enum class Output {
     pipe,         // a pipe the test reads to the end

@@ -1,5 +1,5 @@
 // The wait for a key as a user at a terminal meets it: one key press ends it,
-// and whatever is typed after the key, at any speed or pasted with it, reaches
+// also one typed ahead with the word, and whatever is typed after the key, at any speed or pasted with it, reaches
 // the shell that reads the terminal next. Also the terminal's odd states: one
 // left non-blocking, and one that is the program's standard input without
 // being its controlling terminal.
@@ -26,6 +26,51 @@
 namespace {
 
 using std::chrono::milliseconds;
+
+// Keys of one byte and of several: each is one press. Over a slow link the
+// bytes of one key can arrive apart, up to the rest-of-key delay; they still
+// make one press.
+struct KeyCase : NamedCase {
+    std::vector<std::string> pieces;
+    std::chrono::milliseconds apart = rest_of_key / 20;
+};
+
+class KeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal, GetParam().pieces, GetParam().apart));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
+                         testing::Values(KeyCase{{"enter"}, {"\r"}},
+                                         KeyCase{{"arrow_up"}, {"\x1b[A"}},
+                                         KeyCase{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
+                                         KeyCase{{"arrow_up_in_pieces_near_the_delay"}, {"\x1b", "[", "A"}, rest_of_key * 3 / 4},
+                                         KeyCase{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
+                                         KeyCase{{"f1"}, {"\x1bOP"}}, KeyCase{{"f5"}, {"\x1b[15~"}},
+                                         KeyCase{{"cyrillic_in_utf8"}, {"д"}},
+                                         KeyCase{{"cyrillic_in_cp866"}, {"\xA4"}}),
+                         testing::PrintToStringParamName());
+
+// The word and the key typed in one go, before the program has answered:
+// the key typed ahead ends the wait, as on Windows.
+TEST(TerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("дом\rq");
+    ASSERT_TRUE(terminal.ended()) << "the q typed ahead is the key";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    // Typed while the terminal was still in line mode, the q was echoed then.
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\nq" + dom_answer_text));
+    EXPECT_TRUE(terminal.settings_as_before());
+    EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
+}
 
 struct TypedAfter : NamedCase {
     const char* locale;

@@ -1,4 +1,4 @@
-#include "signal_chain.h"
+#include "wait_signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -6,9 +6,9 @@
 
 namespace {
 
-// Set by push and read by the handlers, which run only between push and pop.
+// Set by begin and read by the handlers, which run only between begin and end.
 // Changed only with the caught signals held back.
-signal_chain::Callbacks callbacks = {nullptr, nullptr};
+wait_signals::Change change = {nullptr, nullptr};
 sigset_t caught_signals;
 sigset_t installed;  // those whose action is ours now
 struct sigaction saved_actions[NSIG];
@@ -60,8 +60,8 @@ void hold(int how, int number)
 }
 
 // Each handler holds back all the caught signals while it runs, SIGCONT
-// included: a handler never runs inside another, so the terminal is always
-// changed by one of them at a time. (Holding SIGCONT back does not hold back
+// included: a handler never runs inside another, so the change is always
+// undone or made by one of them at a time. (Holding SIGCONT back does not hold back
 // the continuing, which the kernel does when SIGCONT is sent; only its
 // handler waits.) No SA_RESTART: the read for the key sees the interruption
 // and reads again in the settings the handler left.
@@ -73,26 +73,27 @@ void install(int number, void (*handler)(int))
     sigaction(number, &action, nullptr);
 }
 
-// Gives the terminal back, then lets the signal do what it would have done:
+// Undoes the change, then lets the signal do what it would have done:
 // it stays blocked while this handler runs and is delivered again, with its
 // former action, on return. A fault (SIGSEGV, ...) comes back the same way,
 // or as the faulting instruction runs again.
 void end_on_signal(int number)
 {
     const int saved_errno = errno;
-    callbacks.give_terminal_back();
+    change.undo();
     restore_actions();
     (void)raise(number);  // the signal is a valid one: it has just come
     errno = saved_errno;
 }
 
-// Ctrl+Z: the shell gets its terminal back as it was, then the process stops
-// as it normally would. Once it is continued, continued() takes the terminal
-// again (SIGCONT is held back until this handler returns).
+// Ctrl+Z: the change is undone (the shell gets its terminal back as it
+// was), then the process stops as it normally would. Once it is continued,
+// continued() makes the change again (SIGCONT is held back until this
+// handler returns).
 void stop(int number)
 {
     const int saved_errno = errno;
-    callbacks.give_terminal_back();
+    change.undo();
     sigaction(number, &saved_actions[number], nullptr);
     hold(SIG_UNBLOCK, number);
     (void)raise(number);  // stops here until continued
@@ -102,18 +103,19 @@ void stop(int number)
     // stop, and no continue follows: the wait goes on as it was.
     sigset_t pending;
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
-        callbacks.take_terminal();
+        change.redo();
     }
     install(number, stop);
     errno = saved_errno;
 }
 
 // Continued: after Ctrl+Z, or after a stop the program did not see coming,
-// with the terminal perhaps set by the shell meanwhile.
+// with what the change set perhaps set otherwise meanwhile (the shell's
+// terminal settings).
 void continued(int)
 {
     const int saved_errno = errno;
-    callbacks.take_terminal();
+    change.redo();
     errno = saved_errno;
 }
 
@@ -132,7 +134,7 @@ private:
 
 }  // namespace
 
-void signal_chain::push(Callbacks with)
+void wait_signals::begin(Change with)
 {
     sigemptyset(&caught_signals);
     add_ending_signals(caught_signals);
@@ -141,7 +143,7 @@ void signal_chain::push(Callbacks with)
     sigemptyset(&installed);
 
     const CaughtSignalsHeld held;
-    callbacks = with;
+    change = with;
     for (int number = 1; number < NSIG; ++number) {
         if (sigismember(&caught_signals, number) != 1) {
             continue;
@@ -153,12 +155,12 @@ void signal_chain::push(Callbacks with)
         install(number, number == SIGTSTP ? stop : number == SIGCONT ? continued : end_on_signal);
         sigaddset(&installed, number);
     }
-    callbacks.take_terminal();
+    change.redo();
 }
 
-void signal_chain::pop()
+void wait_signals::end()
 {
     const CaughtSignalsHeld held;
-    callbacks.give_terminal_back();
+    change.undo();
     restore_actions();
 }

@@ -1,0 +1,41 @@
+#ifndef WAIT_SIGNALS_H
+#define WAIT_SIGNALS_H
+
+// The signals caught while the program waits for a key, and the actions they
+// had before. The wait changes some state of the process for its duration
+// (the terminal's mode, as getch.cpp uses it); this file does not know what:
+// the caller hands it two functions, one that undoes the change, one that
+// makes it again. Both must be async-signal-safe; they are called with every
+// caught signal held back, so never one inside the other.
+//
+// Caught are every signal whose default action ends the process, Ctrl+Z
+// (SIGTSTP) and SIGCONT:
+// - a signal that ends the process undoes the change, then ends it as it
+//   would have without the wait, by its former action;
+// - Ctrl+Z undoes the change, stops the process as it normally would, and
+//   once it is continued makes the change again;
+// - SIGCONT, after a stop the program did not see coming (SIGSTOP, terminal
+//   input in the background), makes the change again.
+// A signal the caller chose to ignore stays ignored; SIGCONT is caught
+// whatever its action, since ignoring it does not keep the process from
+// being continued. One wait at a time: begin and end come in pairs, never
+// nested.
+
+namespace wait_signals {
+
+struct Change {
+    void (*undo)();
+    void (*redo)();
+};
+
+// Catches the signals, then makes the change; a signal that comes meanwhile
+// is handled once both are done.
+void begin(Change change);
+
+// Undoes the change, then puts back the actions the signals had; a signal
+// that comes meanwhile is delivered afterwards, with its former action.
+void end();
+
+}  // namespace wait_signals
+
+#endif

@@ -1,0 +1,230 @@
+// Signals at the prompt and during the wait for a key, on a real
+// pseudo-terminal: every signal that ends a process ends the program as it
+// normally would, with the terminal's settings as they were before; signals
+// ignored by the caller stay ignored; SIGSTOP and SIGCONT; the terminal going
+// away. In both link modes.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <deque>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "builds.h"
+#include "child_process.h"
+#include "steps.h"
+#include "terminal.h"
+#include "test_names.h"
+#include "texts.h"
+
+namespace {
+
+// Stopped in a way it cannot catch, its terminal set back meanwhile, then
+// continued: the program takes up the wait for a single key again.
+TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    terminal.signal(SIGSTOP);
+    ASSERT_TRUE(terminal.stopped());
+    terminal.set_settings(terminal.settings_before());
+
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.in_key_mode()) << "after SIGCONT the program must read a single key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+// A SIGCONT that comes once the terminal is back in line mode, while the
+// program is still on its way out, leaves the terminal so. The preloaded
+// library stops the program at that very moment.
+TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
+{
+    Command command = native_target().command;
+    command = with_variable(command, std::string("LD_PRELOAD=") + STOP_AFTER_RESTORE);
+    Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    terminal.type("q");
+    ASSERT_TRUE(terminal.stopped());
+    ASSERT_TRUE(terminal.settings_as_before()) << "the program stops once the terminal is back";
+
+    terminal.signal(SIGCONT);
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
+// Ways out other than a key, at the prompt or during the wait: the terminal's
+// settings are as before, and the signal ends the program as it normally
+// would. In both link modes.
+enum class Stage { prompt, wait };
+
+void reach(Terminal& terminal, Stage stage)
+{
+    if (stage == Stage::prompt) {
+        ASSERT_TRUE(terminal.shows(prompt_text));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    }
+}
+
+// The program started as a user's shell starts it, `before` run first in
+// that shell ("trap '' INT", say), or else directly.
+Command started_after(const Target& program, const std::string& before)
+{
+    Command command = program.command;
+    if (!before.empty()) {
+        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", before + " && exec \"$0\""});
+    }
+    return command;
+}
+
+// The sanitizers take the fault signals for their own reports; a run that
+// is to end by one leaves them be.
+Command without_sanitizer_signal_handlers(const Command& command)
+{
+    return with_sanitizer_options(command,
+                                  ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
+}
+
+struct Interruption : NamedCase {
+    Stage stage;
+    int signal;
+    std::string keys;  // typed to raise it; empty: sent with kill
+};
+
+class InterruptionTest : public testing::TestWithParam<std::tuple<Build, Interruption>> {};
+
+TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
+{
+    const auto& [build, way] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(without_sanitizer_signal_handlers(program.command));
+    ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
+    if (way.keys.empty()) {
+        terminal.signal(way.signal);
+    } else {
+        terminal.type(way.keys);
+    }
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(killed_by(terminal.status(), way.signal));
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
+// Every signal whose default action ends a process, as Linux has them, sent
+// during the wait; all but SIGPIPE, which the program ignores, and SIGKILL,
+// which no program can catch.
+std::vector<Interruption> every_ending_signal()
+{
+    static std::deque<std::string> names;
+    std::vector<Interruption> ways;
+    const auto add = [&](const std::string& name, int number) {
+        names.push_back(name);
+        ways.push_back(Interruption{{names.back().c_str()}, Stage::wait, number, ""});
+    };
+    const std::pair<const char*, int> named[] = {
+        {"sighup", SIGHUP},   {"sigint", SIGINT},       {"sigquit", SIGQUIT},   {"sigill", SIGILL},
+        {"sigtrap", SIGTRAP}, {"sigabrt", SIGABRT},     {"sigbus", SIGBUS},     {"sigfpe", SIGFPE},
+        {"sigusr1", SIGUSR1}, {"sigsegv", SIGSEGV},     {"sigusr2", SIGUSR2},   {"sigalrm", SIGALRM},
+        {"sigterm", SIGTERM}, {"sigstkflt", SIGSTKFLT}, {"sigxcpu", SIGXCPU},   {"sigxfsz", SIGXFSZ},
+        {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF}, {"sigpoll", SIGPOLL},   {"sigpwr", SIGPWR},
+        {"sigsys", SIGSYS}};
+    for (const auto& [name, number] : named) {
+        add(name, number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        add("sigrtmin_plus_" + std::to_string(number - SIGRTMIN), number);
+    }
+    return ways;
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, InterruptionTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                                          Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                                          Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"})),
+                         TupleName());
+
+INSTANTIATE_TEST_SUITE_P(Sent, InterruptionTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(every_ending_signal())),
+                         TupleName());
+
+// Signals that do not end the wait: one ignored by whoever started the
+// program stays ignored, and so does SIGPIPE, which the program ignores
+// itself. SIGCONT is caught even where it was ignored, since ignoring it
+// does not keep a stopped process from being continued: after a stop, with
+// the terminal set back meanwhile, the wait takes the terminal again.
+struct Ignored : NamedCase {
+    std::string before;  // run in the shell that starts the program
+    int signal;
+    bool stop_first;     // SIGSTOP, the terminal set back, then the signal
+};
+
+class IgnoredSignalTest : public testing::TestWithParam<std::tuple<Build, Ignored>> {};
+
+TEST_P(IgnoredSignalTest, LeavesTheWaitGoingOn)
+{
+    const auto& [build, c] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, c.before));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    if (c.stop_first) {
+        terminal.signal(SIGSTOP);
+        ASSERT_TRUE(terminal.stopped());
+        terminal.set_settings(terminal.settings_before());
+    }
+    terminal.signal(c.signal);
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(terminal.running()) << "the signal must not end the wait";
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(Ignored{{"sigint_ignored"}, "trap '' INT", SIGINT, false},
+                                                          Ignored{{"sigterm_ignored"}, "trap '' TERM", SIGTERM, false},
+                                                          Ignored{{"sigpipe"}, "", SIGPIPE, false},
+                                                          Ignored{{"sigcont_ignored"}, "trap '' CONT", SIGCONT, true})),
+                         TupleName());
+
+// The terminal goes away (its window is closed) at the prompt or during the
+// wait. SIGHUP ends the program as it normally does; where it is ignored
+// (nohup), the run goes on without a terminal and ends with status 0.
+struct HangUp : NamedCase {
+    Stage stage;
+    bool sighup_ignored;
+};
+
+class HangUpTest : public testing::TestWithParam<std::tuple<Build, HangUp>> {};
+
+TEST_P(HangUpTest, EndsTheRunWithoutHanging)
+{
+    const auto& [build, c] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, c.sighup_ignored ? "trap '' HUP" : ""));
+    ASSERT_NO_FATAL_FAILURE(reach(terminal, c.stage));
+    terminal.hang_up();
+    ASSERT_TRUE(terminal.ended());
+    if (c.sighup_ignored) {
+        EXPECT_TRUE(exited_with_zero(terminal.status()));
+    } else {
+        EXPECT_TRUE(killed_by(terminal.status(), SIGHUP));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
+                                                          HangUp{{"during_the_wait"}, Stage::wait, false},
+                                                          HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
+                                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true})),
+                         TupleName());
+
+}  // namespace

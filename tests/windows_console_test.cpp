@@ -1,0 +1,209 @@
+// The Windows program under Wine, in a console on a real pseudo-terminal, as
+// its users see it: at any code page, with its files redirected, with keys
+// that only a console helper can type, and with its output in a pipe.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "builds.h"
+#include "child_process.h"
+#include "code_page_oracle.h"
+#include "temporary_folder.h"
+#include "terminal.h"
+#include "test_names.h"
+#include "texts.h"
+
+namespace {
+
+// The Windows program under Wine, in a console on a terminal, as its users
+// see it, started by cmd after chcp has set the console's code page: the
+// Russian text drawn as Russian letters and the typed word found, whatever
+// the code page. Wine draws blanks as cursor moves, so the letters on the
+// screen are compared, without blanks.
+struct CodePage : NamedCase {
+    std::string number;
+};
+
+const CodePage code_pages[] = {{{"cp866"}, "866"}, {{"cp1251"}, "1251"}, {{"cp65001"}, "65001"}};
+
+struct WindowsWord : NamedCase {
+    std::string typed;
+    std::string answer;  // what the screen shows after it
+};
+
+const WindowsWord windows_words[] = {
+    {{"dom"}, "дом", dom_answer_text},
+    {{"programmirovanie"}, "программирование", label_text + programmirovanie_definition},
+    {{"dom_capital_first"}, "Дом", not_found_text},
+    {{"stl"}, "STL", label_text + stl_definition},
+    // Ĺ is not in code page 866: it reaches the program as '?', not as the
+    // look-alike L that would make the word STL.
+    {{"stl_with_a_letter_cp866_lacks"}, "STĹ", not_found_text},
+};
+
+std::string without_blanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// A file of this machine as Windows programs under Wine name it.
+std::string windows_path(const std::string& path)
+{
+    std::string name = "Z:" + path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// The Windows program as cmd runs it in its console after "chcp <code page>",
+// with what follows its name on cmd's line (redirections).
+Command in_console_at(const Target& windows, const std::string& code_page, const std::string& after = "")
+{
+    Command command = windows.command;
+    const std::string program = windows_path(command.argv.back());
+    command.argv = {command.argv.front(), "cmd", "/c", "chcp " + code_page + " & " + program + after};
+    return command;
+}
+
+class WindowsTerminalTest : public testing::TestWithParam<std::tuple<Build, CodePage, WindowsWord>> {
+protected:
+    void SetUp() override
+    {
+        windows_ = windows_target(std::get<0>(GetParam()));
+        SKIP_FOR(windows_.skip_reason);
+    }
+
+    Target windows_;
+};
+
+TEST_P(WindowsTerminalTest, ShowsRussianTextFindsTheWordAndEndsOnOneKey)
+{
+    const CodePage& code_page = std::get<1>(GetParam());
+    const WindowsWord& word = std::get<2>(GetParam());
+    // Wine reads the console's keys itself, Enter as a carriage return, once
+    // it has taken the terminal out of line mode, and then starts cmd and the
+    // program. Once its console is up it is as quick as a native program,
+    // and is given as long as one.
+    Terminal terminal(in_console_at(windows_, code_page.number), {}, std::chrono::seconds(windows_.timeout_seconds));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text)));
+    terminal.type(word.typed + "\r");
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text + word.typed + "\n" + word.answer)));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows_.exit_limit);
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WindowsTerminalTest,
+                         testing::Combine(testing::Values(Build::windows, Build::windows_clang),
+                                          testing::ValuesIn(code_pages), testing::ValuesIn(windows_words)),
+                         TupleName());
+
+// In a console at code page 1251, standard input and output redirected to
+// files: the files carry code page 866 bytes, as a pipe does, and the key
+// still comes from the console.
+class WindowsRedirectedTest : public testing::TestWithParam<WindowsWord> {};
+
+TEST_P(WindowsRedirectedTest, FilesHoldCodePage866InAConsoleAt1251)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    const WindowsWord& word = GetParam();
+    const TemporaryFolder folder("windows-redirected");
+    const std::string input = folder.path() + "/input";
+    const std::string output = folder.path() + "/output";
+    std::ofstream(input, std::ios::binary) << cp866(word.typed + "\n");
+    const std::string answered = cp866(prompt_text + word.answer);
+    const auto written = [&] {
+        std::ifstream file(output, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    Terminal terminal(in_console_at(windows, "1251", " < " + windows_path(input) + " > " + windows_path(output)),
+                      {}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.wait_for([&] { return written() == answered; }, "the answer in the file before the key"))
+        << "the file holds " << hex(written());
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows.exit_limit);
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_EQ(hex(written()), hex(answered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, WindowsRedirectedTest,
+                         testing::Values(WindowsWord{{"dom"}, "дом", dom_answer_text},
+                                         WindowsWord{{"not_found"}, "нет", not_found_text + "\r\n"}),
+                         testing::PrintToStringParamName());
+
+// Keys that a pseudo-terminal cannot bring to Wine's console as such (Ctrl+Z
+// stops Wine itself there), put into the console by a helper that then runs
+// the program in it, at code page 1251: Ctrl+Z, then Enter, ends the input,
+// and the word typed before it still counts.
+struct ConsoleKeys : NamedCase {
+    std::string keys;  // UTF-16, four hex digits a character
+    std::string answer;
+};
+
+class WindowsConsoleKeysTest : public testing::TestWithParam<ConsoleKeys> {};
+
+TEST_P(WindowsConsoleKeysTest, CtrlZEndsTheInput)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    const ConsoleKeys& c = GetParam();
+    Command command = windows.command;
+    command.argv = {command.argv.front(), "cmd", "/c",
+                    "chcp 1251 & " + windows_path(WINDOWS_CONSOLE_KEYS) + " " + c.keys + " " +
+                        windows_path(command.argv.back())};
+    Terminal terminal(command, {}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(c.answer)));
+    terminal.set_patience(windows.exit_limit);
+    ASSERT_TRUE(terminal.ended()) << "the keys end with q, which ends the wait";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WindowsConsoleKeysTest,
+                         testing::Values(ConsoleKeys{{"ctrl_z_then_enter"}, "001A000D0071",
+                                                     prompt_text + "^Z\n" + not_found_text},
+                                         ConsoleKeys{{"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071",
+                                                     prompt_text + "дом^Z\n" + dom_answer_text}),
+                         testing::PrintToStringParamName());
+
+// The keyboard on a terminal and standard output a pipe, read as it comes:
+// the answer is in the pipe during the wait for a key, not only after it.
+TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    Terminal terminal(windows.command, Streams{std::nullopt, true}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == cp866(prompt_text); },
+                                  "the prompt in the pipe"))
+        << "the pipe holds " << hex(terminal.piped_output());
+    terminal.type("дом\r");
+    const std::string answered = cp866(prompt_text + dom_answer_text);
+    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
+                                  "the answer in the pipe before the key"))
+        << "the pipe holds " << hex(terminal.piped_output());
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    terminal.set_patience(windows.exit_limit);
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
+}
+
+}  // namespace
