@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -178,8 +179,15 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
             },
             "the killed job to end"))
             << "its state is " << process_state(pid);
-        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));  // the shell's notice
-        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
+        // The shell collects it when it next looks: bash on a SIGCHLD, which
+        // a command's child brings; dash in its `jobs`. Its table then gives
+        // notice of the end once, and then lists no job.
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);;) {
+            ASSERT_NO_FATAL_FAILURE(run_in_shell("/bin/true; jobs -l", printed));
+            if (printed.empty() || std::chrono::steady_clock::now() > deadline) {
+                break;
+            }
+        }
         EXPECT_EQ(printed, "") << "the job must be gone";
         break;
     case Ending::bg_then_fg:
