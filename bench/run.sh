@@ -4,8 +4,12 @@
 # (preset default) and statically (preset static). Input: "дом" in code page
 # 866 through a pipe, with no controlling terminal (a session of its own), as
 # a script run from cron has it. Instructions by callgrind (exact from run to
-# run), peak resident memory by GNU time (least of five runs), and the
-# installed size. For information, the instructions of one run on a UTF-8
+# run), peak resident memory by GNU time (the least and the most of five
+# runs: it does not repeat exactly), and the installed size. Every run is
+# made in the same fixed environment, whoever runs the benchmark: nothing
+# but PATH and LC_ALL (each variable of the environment costs a start-up
+# some 500 instructions), so that the counts are the same on any machine
+# with the same toolchain. For information, the instructions of one run on a UTF-8
 # terminal as well, under C.UTF-8 (read from files) and ru_RU.UTF-8 (from the
 # locale archive): "дом" typed, the answer shown in UTF-8, one key. Each
 # preset is built afresh in a folder of the benchmark's own. Every step stops
@@ -23,6 +27,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The environment of every measured run.
+fixed_environment=(env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8)
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '\xa4\xae\xac\n' > "$work/input"   # "дом" and Enter, code page 866
@@ -33,27 +40,29 @@ collected() {
 }
 
 instructions() {
-    setsid -w valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+    setsid -w "${fixed_environment[@]}" valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
         --log-file="$work/callgrind.log" "$1" < "$work/input" > /dev/null
     collected
 }
 
 # The same program on a pseudo-terminal (script(1)) under a UTF-8 locale.
 terminal_instructions() {
-    LC_ALL=$2 script -qec "valgrind --tool=callgrind --callgrind-out-file='$work/callgrind.out' \
+    "${fixed_environment[@]}" LC_ALL="$2" script -qec "valgrind --tool=callgrind --callgrind-out-file='$work/callgrind.out' \
         --log-file='$work/callgrind.log' '$1'" /dev/null < "$work/typed" > /dev/null
     collected
 }
 
+# The least and the most peak resident KiB of five runs, "least-most".
 peak_kib() {
-    local least=
+    local least= most=
     for _ in 1 2 3 4 5; do
-        setsid -w /usr/bin/time -f '%M' -o "$work/time" "$1" < "$work/input" > /dev/null
+        setsid -w "${fixed_environment[@]}" /usr/bin/time -f '%M' -o "$work/time" "$1" < "$work/input" > /dev/null
         local kib
         kib=$(cat "$work/time")
         if [ -z "$least" ] || [ "$kib" -lt "$least" ]; then least=$kib; fi
+        if [ -z "$most" ] || [ "$kib" -gt "$most" ]; then most=$kib; fi
     done
-    echo "$least"
+    echo "$least-$most"
 }
 
 ratio() {
@@ -62,13 +71,14 @@ ratio() {
 
 echo "machine: $(uname -m), $(nproc) cores, $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)"
 echo "compiler: $(g++ --version | head -n 1); date: $(date -u +%Y-%m-%d)"
+echo "environment of each run: ${fixed_environment[*]:2}"
 echo
 
-printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s %14s\n' \
-    build dictionary bare ratio "dict KiB" "bare KiB" ratio "installed B" "C.UTF-8" "ru_RU.UTF-8"
+printf '%-8s %12s %12s %7s %12s %12s %14s %12s %12s\n' \
+    build dictionary bare ratio "dict KiB" "bare KiB" "installed B" "C.UTF-8" "ru_RU.UTF-8"
 for preset in default static; do
     dir="$work/build-$preset"
-    cmake --preset "$preset" -B "$dir" -DBUILD_TESTING=OFF > /dev/null
+    cmake --preset "$preset" -B "$dir" -DBUILD_TESTING=OFF --no-warn-unused-cli > /dev/null
     cmake --build "$dir" --target dictionary bare_reference compressed_docs > /dev/null
     cmake --install "$dir" --prefix "$work/$preset" --strip > /dev/null
 
@@ -90,12 +100,12 @@ for preset in default static; do
     size=$(stat -c %s "$work/$preset/bin/dictionary")
     label=dynamic
     [ "$preset" = static ] && label=static
-    printf '%-8s %14s %14s %7s %10s %10s %7s %14s %14s %14s\n' "$label" \
+    printf '%-8s %12s %12s %7s %12s %12s %14s %12s %12s\n' "$label" \
         "$dict_ir" "$bare_ir" "$(ratio "$dict_ir" "$bare_ir")" \
-        "$dict_kib" "$bare_kib" "$(ratio "$dict_kib" "$bare_kib")" "$size" "$terminal_ir" "$archive_ir"
+        "$dict_kib" "$bare_kib" "$size" "$terminal_ir" "$archive_ir"
 done
 echo
-echo "instructions: callgrind, one run each; KiB: peak resident, least of five runs;"
+echo "instructions: callgrind, one run each; KiB: peak resident, least-most of five runs;"
 echo "installed B: bin/dictionary after cmake --install --strip;"
 echo "C.UTF-8, ru_RU.UTF-8: instructions of the dictionary typed at on a UTF-8 terminal under"
 echo "that locale (no target)"

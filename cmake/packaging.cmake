@@ -28,6 +28,16 @@ else()
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # Without dpkg-shlibdeps CPack would make a package with no Depends and
+    # say nothing: the package preset's configure stops instead.
+    option(DICTIONARY_PACKAGE "This build makes the Debian package (the package preset)" OFF)
+    if(DICTIONARY_PACKAGE)
+        find_program(DICTIONARY_DPKG_SHLIBDEPS dpkg-shlibdeps)
+        if(NOT DICTIONARY_DPKG_SHLIBDEPS)
+            message(FATAL_ERROR "The Debian package's dependencies are read by dpkg-shlibdeps, which is "
+                "not installed. On Debian: apt-get install dpkg-dev")
+        endif()
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION text)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Dictionary developers <dictionary@example.org>")
@@ -39,13 +49,25 @@ else()
         "shown and typed in the charset of the user's locale.")
 endif()
 
-# The files in the packages carry the release date as their time, so that
-# making a package again gives the same bytes; a SOURCE_DATE_EPOCH set for
-# cpack wins.
+# The same sources make the same packages, byte for byte, wherever and by
+# whomever they are built (tests/reproducible_packages.sh checks it). The
+# files in them carry the release date as their time (a SOURCE_DATE_EPOCH set
+# for cpack wins), and the zip's times, which the zip format keeps as a local
+# date and time, are those of UTC whatever the builder's time zone. The
+# installed files' modes are the install rules' own, the directories' are
+# set above; after the fact, the Debian package's ar members get the mode
+# dpkg-deb gives them (deb_member_modes.cmake) and the zip's entries root as
+# their owner (zip_owners.cmake).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/release_date_for_cpack.cmake")
 file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
     "    set(ENV{SOURCE_DATE_EPOCH} ${DICTIONARY_RELEASE_EPOCH})\n"
-    "endif()\n")
+    "endif()\n"
+    "set(ENV{TZ} UTC0)\n")
+if(NOT WIN32)
+    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake")
+else()
+    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/zip_owners.cmake")
+endif()
 
 include(CPack)

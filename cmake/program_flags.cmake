@@ -25,9 +25,19 @@ if(DICTIONARY_HARDENING AND NOT WIN32)
     endif()
 endif()
 
-# Gives a target that is part of a program the project's flags: the hardening.
+# The folders the program is built in, as its debug information, and with it
+# its build id, would name them: the source folder becomes "." and the build
+# folder "./build" (the later map is tried first), so that the same sources
+# make the same program wherever they are. The Debug build keeps the real
+# folders, for a debugger to find the sources by.
+add_library(dictionary_folders INTERFACE)
+target_compile_options(dictionary_folders INTERFACE
+    "$<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<CXX_COMPILER_ID:MSVC>>>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.;-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build>")
+
+# Gives a target that is part of a program the project's flags: the hardening
+# and the folders' names.
 function(dictionary_program_code target)
-    target_link_libraries(${target} PRIVATE dictionary_hardening)
+    target_link_libraries(${target} PRIVATE dictionary_hardening dictionary_folders)
 endfunction()
 
 # Gives a program target the project's flags, and static linking where the
