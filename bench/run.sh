@@ -11,7 +11,9 @@
 # some 500 instructions), so that the counts are the same on any machine
 # with the same toolchain. For information, the instructions of one run on a UTF-8
 # terminal as well, under C.UTF-8 (read from files) and ru_RU.UTF-8 (from the
-# locale archive): "дом" typed, the answer shown in UTF-8, one key. Each
+# locale archive): "дом" typed, the answer shown in UTF-8, one key; and the
+# processor time a bracketed paste of a megabyte costs the wait for a key
+# (paste_cost.py), against a run that ends on one key. Each
 # preset is built afresh in a folder of the benchmark's own. Every step stops
 # the run when it fails.
 set -euo pipefail
@@ -22,6 +24,7 @@ missing=()
 command -v valgrind >/dev/null 2>&1 || missing+=(valgrind)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v script >/dev/null 2>&1 || missing+=(bsdutils)
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
 if [ "${#missing[@]}" -gt 0 ]; then
     apt-get update
     apt-get install -y --no-install-recommends "${missing[@]}"
@@ -103,6 +106,11 @@ for preset in default static; do
     printf '%-8s %12s %12s %7s %12s %12s %14s %12s %12s\n' "$label" \
         "$dict_ir" "$bare_ir" "$(ratio "$dict_ir" "$bare_ir")" \
         "$dict_kib" "$bare_kib" "$size" "$terminal_ir" "$archive_ir"
+done
+echo
+for preset in default static; do
+    read -r paste_seconds key_seconds < <(python3 bench/paste_cost.py "$work/run-$preset/dictionary" 1048576)
+    echo "a 1 MB bracketed paste as the key ($preset): $paste_seconds s of processor time in all; one key instead: $key_seconds s"
 done
 echo
 echo "instructions: callgrind, one run each; KiB: peak resident, least-most of five runs;"

@@ -42,7 +42,7 @@ const Shell bash{{"bash"},
 const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
-enum class Ending { fg, kill, bg_then_fg, twice };
+enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin };
 
 void PrintTo(Ending ending, std::ostream* out)
 {
@@ -58,6 +58,12 @@ void PrintTo(Ending ending, std::ostream* out)
         break;
     case Ending::twice:
         *out << "stopped_twice";
+        break;
+    case Ending::sigttou:
+        *out << "sigttou";
+        break;
+    case Ending::sigttin:
+        *out << "sigttin";
         break;
     }
 }
@@ -101,22 +107,27 @@ protected:
     }
 
     // Brings the program, run from the shell, to the wait for a key, then
-    // stops it with Ctrl+Z.
-    void stop_during_the_wait()
+    // stops it with Ctrl+Z, or with the stop signal given (sent as kill does).
+    void stop_during_the_wait(int stop_signal = 0)
     {
         terminal_->type(program_ + "\r");
         ASSERT_TRUE(terminal_->shows(prompt_text));
         terminal_->type("дом\r");
         ASSERT_TRUE(terminal_->shows(dom_answer_text));
-        ASSERT_NO_FATAL_FAILURE(stop_again());
+        ASSERT_NO_FATAL_FAILURE(stop_again(stop_signal));
     }
 
-    // Ctrl+Z during the wait: the shell says the job stopped and prompts.
-    void stop_again()
+    // Ctrl+Z (or the signal) during the wait: the shell says the job stopped
+    // and prompts.
+    void stop_again(int stop_signal = 0)
     {
         ASSERT_TRUE(terminal_->in_key_mode());
         const size_t mark = terminal_->mark();
-        terminal_->type("\x1a");
+        if (stop_signal == 0) {
+            terminal_->type("\x1a");
+        } else {
+            terminal_->signal_foreground(stop_signal);
+        }
         ASSERT_TRUE(terminal_->shows("Stopped", mark));
         ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
     }
@@ -161,7 +172,8 @@ private:
 TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 {
     const auto& [build, shell, ending] = GetParam();
-    ASSERT_NO_FATAL_FAILURE(stop_during_the_wait());
+    const int stop_signal = ending == Ending::sigttou ? SIGTTOU : ending == Ending::sigttin ? SIGTTIN : 0;
+    ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal));
     pid_t pid = 0;
     ASSERT_NO_FATAL_FAILURE(job_process(pid));
     std::string printed;
@@ -207,6 +219,15 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
         break;
+    case Ending::sigttou:
+    case Ending::sigttin:
+        // Stopped as for terminal output or input in the background (a job
+        // control tool's write or read, or kill): the shell has its
+        // settings back while the job is stopped, and after fg the wait
+        // goes on.
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
     }
     ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
     terminal().type("exit\r");
@@ -216,7 +237,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(bash, dash),
-                                          testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice)),
+                                          testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
+                                                          Ending::sigttou, Ending::sigttin)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop

@@ -1,5 +1,9 @@
 // Which bytes make one key press: fed the bytes of a key and what was typed
-// after it, one at a time, the key takes its own bytes and not one more.
+// after it, one at a time, the key takes its own bytes and not one more. The
+// bytes arrive at once unless a case says otherwise: where a pause comes
+// that is longer than the key would wait, the key is told that nothing more
+// came. Fed again as many bytes at a time as the key says it may take, it
+// takes the same bytes, and never ends before the last of such a read.
 
 #include "key_press.h"
 
@@ -15,9 +19,33 @@ namespace {
 struct KeyCase : NamedCase {
     const char* charset;  // the terminal's; "" where bytes pass unchanged
     std::string key;
-    std::string after = "x";  // typed right after the key
-    bool report = false;      // a mouse or focus report, which is no key press
+    std::string after = "x";  // typed after the key
+    bool report = false;      // a report, a reply or a control string, which is no key press
+    int after_ms = 0;         // how long after the key what follows it comes; 0: at once
+    std::size_t pause_at = std::string::npos;  // a pause of after_ms before this byte of the key
 };
+
+// Feeds the typed bytes as they arrive, `chunked`: as many at a time as the
+// key says it may take. The count of bytes the key took.
+std::size_t feed(KeyPress& key, const KeyCase& c, bool chunked)
+{
+    const std::string typed = c.key + c.after;
+    std::size_t taken = 0;
+    while (taken < typed.size() && (taken == 0 || key.wants_more())) {
+        const bool pause = taken == c.pause_at || taken == c.key.size();
+        if (taken > 0 && pause && c.after_ms > 0 && key.patience_ms() >= 0 && key.patience_ms() < c.after_ms) {
+            key.no_more();
+            break;
+        }
+        const std::size_t size = chunked && taken > 0 ? key.safe_to_read() : 1;
+        for (std::size_t i = 0; i < size && taken < typed.size(); ++i) {
+            EXPECT_TRUE(i == 0 || key.wants_more())
+                << "the key ended inside a read of " << size << " bytes, at byte " << taken;
+            key.add(static_cast<unsigned char>(typed[taken++]));
+        }
+    }
+    return taken;
+}
 
 class KeyPressTest : public testing::TestWithParam<KeyCase> {};
 
@@ -28,19 +56,18 @@ TEST_P(KeyPressTest, TakesTheKeysBytesAndNoMore)
     if (*c.charset != '\0') {
         ASSERT_NE(charset, nullptr) << "no conversion for " << c.charset;
     }
-    KeyPress key(charset.get());
-    const std::string typed = c.key + c.after;
-    size_t taken = 0;
-    while (taken < typed.size() && (taken == 0 || key.wants_more())) {
-        key.add(static_cast<unsigned char>(typed[taken++]));
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "read as many bytes at a time as the key may take" : "read a byte at a time");
+        KeyPress key(charset.get());
+        const std::size_t taken = feed(key, c, chunked);
+        EXPECT_EQ(hex((c.key + c.after).substr(0, taken)), hex(c.key));
+        if (c.after.empty()) {
+            EXPECT_TRUE(key.wants_more()) << "the key may go on; only a pause ends it";
+        } else {
+            EXPECT_FALSE(key.wants_more());
+        }
+        EXPECT_EQ(key.is_key(), !c.report) << (c.report ? "no key press" : "a key press");
     }
-    EXPECT_EQ(hex(typed.substr(0, taken)), hex(c.key));
-    if (c.after.empty()) {
-        EXPECT_TRUE(key.wants_more()) << "the key may go on; only a pause ends it";
-    } else {
-        EXPECT_FALSE(key.wants_more());
-    }
-    EXPECT_EQ(key.is_key(), !c.report) << (c.report ? "a report is no key press" : "a key press");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +130,52 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"esc_cuts_gb18030_short"}, "GB18030", "\x81\x30\x1b[A", "[A"},
         KeyCase{{"lone_esc"}, "UTF-8", "\x1b", ""},
         KeyCase{{"csi_still_coming"}, "UTF-8", "\x1b[1;", ""},
-        KeyCase{{"endless_sequence_is_cut"}, "UTF-8", "\x1b[" + std::string(30, '1'), "1"}),
+        KeyCase{{"endless_sequence_is_cut"}, "UTF-8", "\x1b[" + std::string(30, '1'), "1"},
+        // Control strings a terminal sends, to their terminator, whatever
+        // their length: skipped.
+        KeyCase{{"osc_reply_ended_by_st"}, "UTF-8", "\x1b]11;rgb:0000/0000/0000\x1b\\", "x", true},
+        KeyCase{{"osc_reply_ended_by_bel"}, "UTF-8", "\x1b]11;rgb:0000/0000/0000\x07", "x", true},
+        KeyCase{{"osc_reply_longer_than_any_reply"}, "UTF-8", "\x1b]52;c;" + std::string(10000, 'A') + "\x07", "x", true},
+        KeyCase{{"dcs_reply"}, "UTF-8", "\x1bP1$r0m\x1b\\", "x", true},
+        KeyCase{{"dcs_xtversion"}, "UTF-8", "\x1bP>|XTerm(379)\x1b\\", "x", true},
+        KeyCase{{"dcs_is_not_ended_by_bel"}, "UTF-8", "\x1bP+r\x07" "544e\x1b\\", "x", true},
+        KeyCase{{"apc_reply"}, "UTF-8", "\x1b_Gi=1;OK\x1b\\", "x", true},
+        KeyCase{{"pm_string"}, "UTF-8", "\x1b^hello\x1b\\", "x", true},
+        KeyCase{{"sos_string"}, "UTF-8", "\x1bXhello\x1b\\", "x", true},
+        KeyCase{{"c1_osc_in_iso_8859"}, "ISO-8859-5", "\x9d" "11;rgb:0/0/0\x9c", "x", true},
+        KeyCase{{"c1_dcs_in_iso_8859"}, "ISO-8859-5", "\x90" "1$r0m\x9c", "x", true},
+        KeyCase{{"byte_9d_is_a_letter_in_koi8r"}, "KOI8-R", "\x9d", "1", false},
+        KeyCase{{"string_whose_rest_never_comes"}, "UTF-8", "\x1b]11;rgb:00", "00\x1b\\", true, 200},
+        // A string cut short by an ESC: the sequence it starts is the key.
+        KeyCase{{"empty_apc"}, "UTF-8", "\x1b_\x1b\\", "x", true},
+        KeyCase{{"introducer_cut_by_an_arrow"}, "UTF-8", "\x1b]\x1b[A", "x"},
+        KeyCase{{"string_cut_by_an_arrow"}, "UTF-8", "\x1b]11;rgb\x1b[A", "x"},
+        // The introducers alone are Alt with a key, and what is typed on at
+        // a person's pace is not taken for a string.
+        KeyCase{{"alt_bracket"}, "UTF-8", "\x1b]", "11;x", false, 50},
+        KeyCase{{"alt_shift_p"}, "UTF-8", "\x1bP", "1$", false, 50},
+        KeyCase{{"alt_underscore"}, "UTF-8", "\x1b_", "G", false, 50},
+        KeyCase{{"alt_bracket_alone"}, "UTF-8", "\x1b]", "", false},
+        // At once, but not as a reply starts: Alt+] and what came with it.
+        KeyCase{{"alt_bracket_with_a_letter_at_once"}, "UTF-8", "\x1b]x", "y"},
+        // Replies to queries: whole, and skipped.
+        KeyCase{{"da1_reply"}, "UTF-8", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "x", true},
+        KeyCase{{"da2_reply"}, "UTF-8", "\x1b[>41;379;0c", "x", true},
+        KeyCase{{"decrqm_private_reply"}, "UTF-8", "\x1b[?2004;2$y", "x", true},
+        KeyCase{{"decrqm_ansi_reply"}, "UTF-8", "\x1b[4;2$y", "x", true},
+        KeyCase{{"colour_scheme_report"}, "UTF-8", "\x1b[?997;1n", "x", true},
+        KeyCase{{"kitty_keyboard_flags"}, "UTF-8", "\x1b[?1u", "x", true},
+        KeyCase{{"in_band_resize_report"}, "UTF-8", "\x1b[48;50;80;800;1280t", "x", true},
+        KeyCase{{"reply_past_its_bound_is_cut"}, "UTF-8", "\x1b[?" + std::string(253, '1'), "1", true},
+        // ESC [ row ; column R is Shift+F3 to anyone: a key.
+        KeyCase{{"cursor_position_report_is_a_key"}, "UTF-8", "\x1b[1;2R"},
+        // Mode 1005: a column or row past 95 as a UTF-8 character.
+        KeyCase{{"mouse_1005_far_column"}, "UTF-8", "\x1b[M \xc2\x80!", "x", true},
+        KeyCase{{"mouse_1005_far_column_and_row"}, "UTF-8", "\x1b[M \xc3\xbf\xdf\xbf", "x", true},
+        // A paste that pauses for longer than any key is still one paste.
+        KeyCase{{"paste_that_pauses"}, "UTF-8", "\x1b[200~echo hi\recho INJECTED\r\x1b[201~", "x", false, 500, 14},
+        KeyCase{{"paste_of_a_megabyte"}, "UTF-8", "\x1b[200~" + std::string(1 << 20, 'a') + "\x1b[201~"},
+        KeyCase{{"c1_paste_end_in_iso_8859"}, "ISO-8859-5", "\x9b" "200~ab\x9b" "201~"}),
     testing::PrintToStringParamName());
 
 }  // namespace

@@ -72,6 +72,9 @@ TEST(TerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
 }
 
+// Well within the rest-of-key delay.
+constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
+
 struct TypedAfter : NamedCase {
     const char* locale;
     std::string word;                 // typed at the prompt, in the locale's charset
@@ -79,10 +82,9 @@ struct TypedAfter : NamedCase {
     milliseconds pause;               // before the typing that follows the key
     std::string after;                // typed after the key, a byte or character at a time
     bool word_piped = false;          // the word comes from a pipe, the key from the terminal
+    milliseconds apart = key_pieces_apart;  // between the pieces of the key
 };
 
-// Well within the rest-of-key delay.
-constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
 
 struct Gap {
     milliseconds between;  // the key and each character typed after it; 0: pasted with it
@@ -141,14 +143,14 @@ TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
         }
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (i > 0) {
-                std::this_thread::sleep_for(key_pieces_apart);
+                std::this_thread::sleep_for(c.apart);
             }
             terminal.type(pieces[i]);
         }
     } else {
         for (size_t i = 0; i < c.key.size(); ++i) {
             if (i > 0) {
-                std::this_thread::sleep_for(key_pieces_apart);
+                std::this_thread::sleep_for(c.apart);
             }
             terminal.type(c.key[i]);
         }
@@ -188,6 +190,27 @@ const std::vector<TypedAfter> typed_after = {
     {{"focus_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[I", "x"}, milliseconds(0), "echo hi"},
     {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, milliseconds(0), "echo hi"},
     {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {"\xD0\x1b[A"}, milliseconds(0), "echo hi"},
+    // Replies to a query of an earlier program, and control strings, each in
+    // one burst as a terminal sends them: skipped whole, and the key after
+    // them ends the wait.
+    {{"osc_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b]11;rgb:0000/0000/0000\x1b\\", "x"}, milliseconds(0), "echo hi"},
+    {{"osc_reply_ended_by_bel_then_letter"}, "C.UTF-8", "дом", {"\x1b]11;rgb:0000/0000/0000\x07", "x"}, milliseconds(0), "echo hi"},
+    {{"dcs_reply_then_letter"}, "C.UTF-8", "дом", {"\x1bP1$r0m\x1b\\", "x"}, milliseconds(0), "echo hi"},
+    {{"xtversion_then_letter"}, "C.UTF-8", "дом", {"\x1bP>|XTerm(379)\x1b\\", "x"}, milliseconds(0), "echo hi"},
+    {{"apc_then_letter"}, "C.UTF-8", "дом", {"\x1b_Gi=1;OK\x1b\\", "x"}, milliseconds(0), "echo hi"},
+    {{"pm_then_letter"}, "C.UTF-8", "дом", {"\x1b^hello\x1b\\", "x"}, milliseconds(0), "echo hi"},
+    {{"decrqm_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[?2004;2$y", "x"}, milliseconds(0), "echo hi"},
+    {{"decrqm_ansi_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[4;2$y", "x"}, milliseconds(0), "echo hi"},
+    {{"da1_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "x"}, milliseconds(0), "echo hi"},
+    {{"da2_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[>41;379;0c", "x"}, milliseconds(0), "echo hi"},
+    {{"colour_scheme_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[?997;1n", "x"}, milliseconds(0), "echo hi"},
+    {{"resize_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[48;50;80;800;1280t", "x"}, milliseconds(0), "echo hi"},
+    {{"mouse_1005_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[M \xc2\x80!", "x"}, milliseconds(0), "echo hi"},
+    // A paste whose delivery pauses for longer than any key's bytes: still
+    // one paste, with none of it, the command line inside it included, left
+    // for the shell.
+    {{"paste_that_pauses"}, "C.UTF-8", "дом", {"\x1b[200~echo INJECTED", "\recho more\x1b[201~"}, milliseconds(0),
+     "echo hi", false, rest_of_key * 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
@@ -195,6 +218,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
                                           testing::ValuesIn(typed_after),
                                           testing::Values(Gap{milliseconds(0)}, Gap{rest_of_key / 5},
                                                           Gap{rest_of_key / 2}, Gap{rest_of_key * 9 / 10})),
+                         TupleName());
+
+// Alt with the introducer of a control string is a key, and what a person
+// types on after it, at a person's pace, reaches the shell.
+const std::vector<TypedAfter> introducers = {
+    {{"alt_bracket"}, "C.UTF-8", "дом", {"\x1b]"}, milliseconds(0), "11;echo hi"},
+    {{"alt_shift_p"}, "C.UTF-8", "дом", {"\x1bP"}, milliseconds(0), "1$r echo hi"},
+    {{"alt_underscore"}, "C.UTF-8", "дом", {"\x1b_"}, milliseconds(0), "echo hi"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Introducers, TypedAfterKeyTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(introducers),
+                                          testing::Values(Gap{rest_of_key / 2}, Gap{rest_of_key * 9 / 10})),
                          TupleName());
 
 // A terminal left non-blocking by another program, in both link modes.

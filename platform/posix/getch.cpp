@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "key_mode.h"
@@ -27,27 +29,29 @@
 
 namespace {
 
-// One byte from the terminal, waiting for it at most within_ms milliseconds
-// (-1: as long as it takes); false when none came, at the end of input, or
-// when the terminal is gone.
-bool read_byte(int terminal, unsigned char& byte, int within_ms)
-{
-    return read_waiting(terminal, &byte, 1, within_ms) == 1;
-}
-
-// Reads one key press whole; a mouse or focus report that comes first is
-// read whole as well, and the wait goes on.
+// Reads one key press whole; a report, a reply or a control string that
+// comes first is read whole as well, and the wait goes on. Each read takes
+// as many bytes as the key grammar says cannot pass the key's end: one at a
+// time mostly, a few at a time inside a paste.
 int read_key(int terminal, KeyPress& key)
 {
+    unsigned char bytes[8];
     for (;;) {
-        unsigned char byte = 0;
-        if (!read_byte(terminal, byte, -1)) {
-            return EOF;
+        if (read_waiting(terminal, bytes, 1, -1) != 1) {
+            return EOF;  // the end of input, or a terminal that is gone
         }
-        const int first = byte;
-        key.add(byte);
-        while (key.wants_more() && read_byte(terminal, byte, rest_of_key_ms)) {
-            key.add(byte);
+        const int first = bytes[0];
+        key.add(bytes[0]);
+        while (key.wants_more()) {
+            const std::size_t size = std::min(key.safe_to_read(), sizeof bytes);
+            const ssize_t count = read_waiting(terminal, bytes, size, key.patience_ms());
+            if (count <= 0) {
+                key.no_more();
+                break;
+            }
+            for (ssize_t i = 0; i < count; ++i) {
+                key.add(bytes[i]);
+            }
         }
         if (key.is_key()) {
             return first;

@@ -86,7 +86,8 @@ void end_on_signal(int number)
     errno = saved_errno;
 }
 
-// Ctrl+Z: the change is undone (the shell gets its terminal back as it
+// Ctrl+Z, or a stop for terminal input or output in the background (SIGTTIN,
+// SIGTTOU, also sent with kill): the change is undone (the shell gets its terminal back as it
 // was), then the process stops as it normally would. Once it is continued,
 // continued() makes the change again (SIGCONT is held back until this
 // handler returns).
@@ -138,8 +139,9 @@ void wait_signals::begin(Change with)
 {
     sigemptyset(&caught_signals);
     add_ending_signals(caught_signals);
-    sigaddset(&caught_signals, SIGTSTP);
-    sigaddset(&caught_signals, SIGCONT);
+    for (const int number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+        sigaddset(&caught_signals, number);
+    }
     sigemptyset(&installed);
 
     const CaughtSignalsHeld held;
@@ -152,7 +154,8 @@ void wait_signals::begin(Change with)
         if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
             continue;
         }
-        install(number, number == SIGTSTP ? stop : number == SIGCONT ? continued : end_on_signal);
+        const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
+        install(number, stops ? stop : number == SIGCONT ? continued : end_on_signal);
         sigaddset(&installed, number);
     }
     change.redo();

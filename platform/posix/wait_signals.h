@@ -8,12 +8,13 @@
 // makes it again. Both must be async-signal-safe; they are called with every
 // caught signal held back, so never one inside the other.
 //
-// Caught are every signal whose default action ends the process, Ctrl+Z
-// (SIGTSTP) and SIGCONT:
+// Caught are every signal whose default action ends the process, every one
+// that stops it (Ctrl+Z's SIGTSTP, SIGTTIN, SIGTTOU; SIGSTOP cannot be) and
+// SIGCONT:
 // - a signal that ends the process undoes the change, then ends it as it
 //   would have without the wait, by its former action;
-// - Ctrl+Z undoes the change, stops the process as it normally would, and
-//   once it is continued makes the change again;
+// - a stop signal undoes the change, stops the process as it normally would,
+//   and once it is continued makes the change again;
 // - SIGCONT, after a stop the program did not see coming (SIGSTOP, terminal
 //   input in the background), makes the change again.
 // A signal the caller chose to ignore stays ignored; SIGCONT is caught

@@ -366,6 +366,14 @@ void Terminal::signal(int number)
     kill(child_, number);
 }
 
+void Terminal::signal_foreground(int number)
+{
+    const pid_t group = tcgetpgrp(master_);
+    if (group > 0) {
+        kill(-group, number);
+    }
+}
+
 bool Terminal::running()
 {
     if (!ended_ && waitpid(child_, &status_, WNOHANG) == child_) {

@@ -93,6 +93,9 @@ public:
     // The terminal goes away, as when its window is closed.
     void hang_up();
     void signal(int number);
+    // Sends the signal to the terminal's foreground process group (a job a
+    // shell runs there, say).
+    void signal_foreground(int number);
     bool running();
     int status() const { return status_; }
     pid_t pid() const { return child_; }
