@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An ESC cuts a report short; the sequence it starts is the key.
         KeyCase{{"esc_cuts_a_report_short"}, "UTF-8", "\x1b[M \x1b[A", "x"},
         KeyCase{{"esc_cuts_csi_short"}, "UTF-8", "\x1b[1;\x1b[B", "x"},
+        KeyCase{{"esc_cuts_csi_short_with_bytes_unchanged"}, "", "\x1b[1;\x1b[B", "x"},
         // A sequence an ESC cut short leaves nothing to the next: 200 and ~
         // apart are no paste.
         KeyCase{{"cut_parameters_are_forgotten"}, "UTF-8", "\x1b[200\x1b[~", "x"},

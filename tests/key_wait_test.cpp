@@ -190,6 +190,8 @@ const std::vector<TypedAfter> typed_after = {
     {{"focus_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[I", "x"}, milliseconds(0), "echo hi"},
     {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, milliseconds(0), "echo hi"},
     {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {"\xD0\x1b[A"}, milliseconds(0), "echo hi"},
+    // U+40000: a lead byte of F1..F3, three continuation bytes.
+    {{"four_byte_character"}, "C.UTF-8", "дом", {"\xF1\x80\x80\x80"}, milliseconds(0), "echo hi"},
     // Replies to a query of an earlier program, and control strings, each in
     // one burst as a terminal sends them: skipped whole, and the key after
     // them ends the wait.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +138,29 @@ const Charset missing_with_modifier{{"missing_locale_with_modifier"}, {"LC_ALL=x
 const Charset no_charset_named{{"no_charset_named"}, {"LC_ALL=", "LC_CTYPE=", "LANG=nonsense"}, "CP866", "CP866"};
 const Charset missing_koi8r{{"missing_koi8r"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.KOI8-R"}, "KOI8-R", "CP866"};
 const Charset unloadable{{"charset_that_cannot_be_loaded"}, {"LC_ALL=xx_XX.NO-SUCH-CHARSET"}, "CP866", "CP866"};
+// No terminal speaks a charset that is no ASCII superset, or one that writes
+// a byte-order mark; and a language with no charset named is the C
+// locale's: the bytes pass unchanged.
+std::vector<Charset> unchanged_charsets()
+{
+    static std::deque<std::string> names;
+    std::vector<Charset> charsets;
+    for (const char* name : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UCS-4", "UNICODE", "EBCDIC-US", "IBM037"}) {
+        names.push_back(std::string("charset_") + name);
+        std::replace(names.back().begin(), names.back().end(), '-', '_');
+        charsets.push_back(Charset{{names.back().c_str()}, {std::string("LC_ALL=xx_XX.") + name}, "CP866", "CP866"});
+    }
+    for (const char* name : {"de", "us", "fr", "de_DE"}) {
+        names.push_back(std::string("language_") + name);
+        charsets.push_back(Charset{{names.back().c_str()}, {"LC_ALL=", "LC_CTYPE=", std::string("LANG=") + name},
+                                   "CP866", "CP866"});
+    }
+    return charsets;
+}
+
+// A multibyte charset that iconv converts, from the name alone.
+const Charset missing_gb18030{{"missing_gb18030"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.GB18030"}, "GB18030", "CP866"};
+
 // A charset without Cyrillic: '?' for each letter, never the raw bytes (0x9B
 // is CSI on such a terminal).
 const Charset latin1{{"latin1"}, {"LC_ALL=en_US.ISO-8859-1"}, "ISO-8859-1", "CP866", false, true};
@@ -174,6 +199,18 @@ INSTANTIATE_TEST_SUITE_P(Unchanged, EncodingTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(ibm866, c_locale, unloadable),
                                           testing::Values(dom, dom_capital)),
+                         TupleName());
+
+INSTANTIATE_TEST_SUITE_P(NoTerminalSpeaksThem, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(unchanged_charsets()), testing::Values(stl)),
+                         TupleName());
+
+// A byte that is no character of the charset is '?', not dropped.
+INSTANTIATE_TEST_SUITE_P(Gb18030, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(missing_gb18030),
+                                          testing::Values(dom, Typed{{"invalid_byte"}, "дом", nullptr, "\xFF"})),
                          TupleName());
 
 INSTANTIATE_TEST_SUITE_P(Latin1, EncodingTest,

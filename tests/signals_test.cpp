@@ -70,17 +70,6 @@ void reach(Terminal& terminal, Stage stage)
     }
 }
 
-// The program started as a user's shell starts it, `before` run first in
-// that shell ("trap '' INT", say), or else directly.
-Command started_after(const Target& program, const std::string& before)
-{
-    Command command = program.command;
-    if (!before.empty()) {
-        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", before + " && exec \"$0\""});
-    }
-    return command;
-}
-
 // The sanitizers take the fault signals for their own reports; a run that
 // is to end by one leaves them be.
 Command without_sanitizer_signal_handlers(const Command& command)

@@ -1,9 +1,12 @@
 // The built program on a real pseudo-terminal, as a user at a UTF-8 terminal
-// sees it: the prompt before any input, a character cut off by the end of
-// input, and input or output piped while the key comes from the terminal.
+// sees it: the prompt before any input, a line of several words, the end of
+// input, a terminal that another program left out of line mode or that
+// refuses key mode, and input or output piped while the key comes from the
+// terminal.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "code_page_oracle.h"
 #include "steps.h"
 #include "terminal.h"
+#include "test_names.h"
 #include "texts.h"
 
 namespace {
@@ -65,6 +69,99 @@ TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
     EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n")) << "only the echo of the typed word";
+}
+
+// A line of two words: the first is the word, and the rest of the line goes
+// with it; the blank after the word is not taken for the key.
+TEST(TerminalTest, RestOfTheLineIsNoKey)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("дом лишнее\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+// A terminal that another program left out of line mode hands over all that
+// was typed at once: the word's read takes its line only, and the key typed
+// ahead with it ends the wait. In both link modes.
+class NonCanonicalTerminalTest : public testing::TestWithParam<Build> {};
+
+TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
+{
+    const Target program = target(GetParam());
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, "stty -icanon"));
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode()) << "the terminal out of line mode";
+    terminal.type("STL\rx");
+    ASSERT_TRUE(terminal.ended()) << "the x typed ahead is the key";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_NE(terminal.screen().find(stl_definition), std::string::npos);
+    EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
+
+// The end of input at the prompt (Ctrl+D) is no word, also where typed text
+// passes unchanged: under C, under code page 866, and in the statically
+// linked program under KOI8-R, which it does not convert.
+struct EndOfInput : NamedCase {
+    Build build;
+    const char* locale;
+};
+
+class EndOfInputTest : public testing::TestWithParam<EndOfInput> {};
+
+TEST_P(EndOfInputTest, IsNoWord)
+{
+    const EndOfInput& c = GetParam();
+    Target program = target(c.build);
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(locale_skip_reason(c.locale));
+    program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
+    Terminal terminal(program.command);
+    ASSERT_TRUE(terminal.shows(cp866(prompt_text)));
+    terminal.type("\x04");
+    ASSERT_TRUE(terminal.shows(cp866(not_found_text) + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EndOfInputTest,
+                         testing::Values(EndOfInput{{"native_c"}, Build::native, "C"},
+                                         EndOfInput{{"native_ibm866"}, Build::native, "ru_RU.IBM866"},
+                                         EndOfInput{{"static_c"}, Build::native_static, "C"},
+                                         EndOfInput{{"static_koi8r"}, Build::native_static, "ru_RU.KOI8-R"}),
+                         testing::PrintToStringParamName());
+
+// A terminal whose tcsetattr is interrupted by a signal (each call once) is
+// set all the same, and set back; one that refuses key mode is left as it
+// was, and the run ends as with no terminal: no key to wait for.
+TEST(TerminalTest, InterruptedSettingsAreMadeAgain)
+{
+    Command command = native_target().command;
+    command = with_variable(command, std::string("LD_PRELOAD=") + FAILING_TCSETATTR);
+    command = with_variable(command, "DICTIONARY_TCSETATTR=interrupted");
+    Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+TEST(TerminalTest, RefusedKeyModeEndsTheRunAsWithNoTerminal)
+{
+    Command command = native_target().command;
+    command = with_variable(command, std::string("LD_PRELOAD=") + FAILING_TCSETATTR);
+    command = with_variable(command, "DICTIONARY_TCSETATTR=refused");
+    Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.ended()) << "no key mode: no key to wait for";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_TRUE(terminal.settings_as_before());
 }
 
 }  // namespace

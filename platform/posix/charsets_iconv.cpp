@@ -111,7 +111,7 @@ public:
 
     bool usable() const
     {
-        return to_terminal_.usable() && IconvDecoder(charset_).usable() && !keeps_state();
+        return to_terminal_.usable() && IconvDecoder(charset_).usable() && !keeps_state() && keeps_ascii();
     }
 
     // Bytes 9B and 8F are, each alone, the controls U+009B and U+008F, as
@@ -180,6 +180,35 @@ private:
         char* before_shift = next;
         probe.convert(nullptr, nullptr, &next, &out_left);
         return next != before_shift;
+    }
+
+    // Whether ASCII text is the same bytes in the charset, both ways, also
+    // when it is converted a character at a time: a terminal's Enter, blank
+    // and letters are ASCII's. UTF-16 and UTF-32 (with their NULs and
+    // byte-order marks) and EBCDIC are not, and no terminal speaks them.
+    bool keeps_ascii() const
+    {
+        std::string ascii = "\t\n\r";
+        for (char c = 0x20; c < 0x7F; ++c) {
+            ascii += c;
+        }
+        if (from_cp866(ascii.data(), ascii.size()) != ascii) {
+            return false;
+        }
+        std::string pieces;
+        for (const char c : ascii) {
+            to_terminal_.reset();
+            pieces += from_cp866(&c, 1);
+        }
+        to_terminal_.reset();
+        if (pieces != ascii) {
+            return false;
+        }
+        std::string typed;
+        IconvDecoder decoder(charset_);
+        decoder.decode(ascii.data(), ascii.size(), typed);
+        decoder.finish(typed);
+        return typed == ascii;
     }
 
     std::string charset_;

@@ -12,9 +12,11 @@
 // Set up before main and taken down after it returns: standard input and
 // output are the terminal's for the whole run.
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -68,7 +70,7 @@ protected:
                 return traits_type::eof();
             }
             char bytes[4096];
-            const ssize_t count = read_waiting(STDIN_FILENO, bytes, sizeof bytes, -1);
+            const ssize_t count = read_line(bytes, sizeof bytes);
             decoded_.clear();
             if (count > 0) {
                 if (decoder_ == nullptr) {
@@ -88,6 +90,32 @@ protected:
     }
 
 private:
+    // At most one line of what was typed. A terminal in line mode hands over
+    // a line at a time itself; one that another program left out of it
+    // (stty -icanon) hands over all there is, and what was typed ahead after
+    // the line (the key for the wait) would be lost: there the line is read
+    // a byte at a time, up to its end. The count read, 0 at the end of
+    // input, -1 on an error.
+    static ssize_t read_line(char* bytes, std::size_t size)
+    {
+        struct termios settings {};
+        if (tcgetattr(STDIN_FILENO, &settings) != 0 || (settings.c_lflag & ICANON) != 0) {
+            return read_waiting(STDIN_FILENO, bytes, size, -1);
+        }
+        std::size_t count = 0;
+        while (count < size) {
+            const ssize_t got = read_waiting(STDIN_FILENO, bytes + count, 1, -1);
+            if (got <= 0) {
+                return count > 0 ? static_cast<ssize_t>(count) : got;
+            }
+            const char byte = bytes[count++];
+            if (byte == '\n' || byte == '\r') {
+                break;
+            }
+        }
+        return static_cast<ssize_t>(count);
+    }
+
     std::unique_ptr<terminal_charset::Decoder> decoder_;
     std::string decoded_;
     bool ended_ = false;

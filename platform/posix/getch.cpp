@@ -66,7 +66,10 @@ int wait_for_key(int terminal)
         return EOF;  // not a terminal after all, or one that is gone
     }
     KeyPress key(terminal_charset::of_environment());
-    wait_signals::begin({key_mode::leave, key_mode::enter});
+    if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
+        wait_signals::end();
+        return EOF;  // no key mode to be had: as with no terminal, no key to wait for
+    }
     const int first = read_key(terminal, key);
     wait_signals::end();
     return first;

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -17,6 +18,16 @@ bool in_foreground()
 {
     const pid_t group = tcgetpgrp(terminal);
     return group == -1 || group == getpgrp();
+}
+
+// tcsetattr, again where a signal interrupted it.
+bool set(const struct termios& settings)
+{
+    int result;
+    do {
+        result = tcsetattr(terminal, TCSANOW, &settings);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
 }
 
 }  // namespace
@@ -37,20 +48,26 @@ bool key_mode::prepare(int fd)
     return true;
 }
 
-void key_mode::enter()
+bool key_mode::enter()
 {
-    if (in_foreground()) {
-        tcsetattr(terminal, TCSANOW, &key_settings);
-        in_key_mode = 1;
-    } else {
+    if (!in_foreground()) {
         in_key_mode = 0;
+        return true;
     }
+    if (!set(key_settings)) {
+        // Nothing changed, or a part: the settings as they were.
+        (void)set(saved_settings);
+        in_key_mode = 0;
+        return false;
+    }
+    in_key_mode = 1;
+    return true;
 }
 
 void key_mode::leave()
 {
     if (in_key_mode && in_foreground()) {
-        tcsetattr(terminal, TCSANOW, &saved_settings);
+        (void)set(saved_settings);  // a terminal that refuses them is one that is gone
     }
     in_key_mode = 0;
 }

@@ -19,8 +19,9 @@ bool prepare(int terminal);
 
 // Async-signal-safe. Switches the terminal to key mode if the process is in
 // its foreground. TCSANOW, not TCSAFLUSH: what the user typed ahead, after
-// the word, is the key.
-void enter();
+// the word, is the key. False when the terminal refuses key mode (a call
+// that a signal interrupts is made again): then it is left as it was.
+bool enter();
 
 // Async-signal-safe. Puts the settings back as they were found, if enter()
 // changed them and the process is still in the foreground; a shell that has

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -159,6 +160,42 @@ public:
     std::unique_ptr<Decoder> decoder() const override { return std::make_unique<Utf8Decoder>(); }
 };
 
+bool small_letters(const std::string& text, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] < 'a' || text[i] > 'z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the value has the form of a locale's name that names no charset:
+// a language of two or three small letters, then perhaps a territory ("_DE",
+// "_419") and a modifier ("@euro"), as "de", "de_DE" or "sr_RS@latin". A
+// charset's name alone ("UTF-8", "utf8", "KOI8-R") has no such form.
+bool locale_name_without_charset(const std::string& name)
+{
+    const std::size_t end = std::min(name.find('@'), name.size());
+    const std::size_t underscore = std::min(name.find('_'), end);
+    if (underscore < 2 || underscore > 3 || !small_letters(name, 0, underscore)) {
+        return false;
+    }
+    if (underscore == end) {
+        return true;
+    }
+    const std::size_t territory = end - underscore - 1;
+    if (territory < 2 || territory > 3) {
+        return false;
+    }
+    for (std::size_t i = underscore + 1; i < end; ++i) {
+        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 const char* first_non_empty(std::initializer_list<const char*> variables)
 {
     for (const char* variable : variables) {
@@ -203,6 +240,9 @@ std::string charset_of_environment()
     // A locale the system does not have: the name still tells the charset.
     const std::string name = first_non_empty({"LC_ALL", "LC_CTYPE", "LANG"});
     const std::size_t dot = name.find('.');
+    if (dot == std::string::npos && locale_name_without_charset(name)) {
+        return "";  // a language (and territory) alone: the C locale's, which passes bytes unchanged
+    }
     const std::size_t start = dot == std::string::npos ? 0 : dot + 1;
     return name.substr(start, name.find('@', start) - start);
 }

@@ -104,7 +104,7 @@ void stop(int number)
     // stop, and no continue follows: the wait goes on as it was.
     sigset_t pending;
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
-        change.redo();
+        (void)change.redo();  // a terminal that refuses key mode now: the read goes on in its mode
     }
     install(number, stop);
     errno = saved_errno;
@@ -116,7 +116,7 @@ void stop(int number)
 void continued(int)
 {
     const int saved_errno = errno;
-    change.redo();
+    (void)change.redo();  // a terminal that refuses key mode now: the read goes on in its mode
     errno = saved_errno;
 }
 
@@ -135,7 +135,7 @@ private:
 
 }  // namespace
 
-void wait_signals::begin(Change with)
+bool wait_signals::begin(Change with)
 {
     sigemptyset(&caught_signals);
     add_ending_signals(caught_signals);
@@ -158,7 +158,7 @@ void wait_signals::begin(Change with)
         install(number, stops ? stop : number == SIGCONT ? continued : end_on_signal);
         sigaddset(&installed, number);
     }
-    change.redo();
+    return change.redo();
 }
 
 void wait_signals::end()

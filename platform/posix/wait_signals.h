@@ -26,12 +26,13 @@ namespace wait_signals {
 
 struct Change {
     void (*undo)();
-    void (*redo)();
+    bool (*redo)();  // false where the change could not be made
 };
 
 // Catches the signals, then makes the change; a signal that comes meanwhile
-// is handled once both are done.
-void begin(Change change);
+// is handled once both are done. False where the change could not be made:
+// end() then puts the actions back.
+bool begin(Change change);
 
 // Undoes the change, then puts back the actions the signals had; a signal
 // that comes meanwhile is delivered afterwards, with its former action.

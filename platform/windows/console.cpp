@@ -126,7 +126,11 @@ private:
             if (characters[i] == L'\r' && i + 1 < count && characters[i + 1] == L'\n') {
                 continue;  // "\r\n" is "\n", as in text mode
             }
-            const bool pair = characters[i] >= 0xD800 && characters[i] <= 0xDBFF && i + 1 < count;
+            // A character of two units: a high surrogate, then a low one.
+            // A surrogate alone is no character, and the unit after it is
+            // one of its own.
+            const bool pair = characters[i] >= 0xD800 && characters[i] <= 0xDBFF && i + 1 < count &&
+                              characters[i + 1] >= 0xDC00 && characters[i + 1] <= 0xDFFF;
             char byte = '?';
             BOOL lacking = FALSE;
             const int made = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, characters + i, pair ? 2 : 1,

@@ -66,7 +66,10 @@ bool can_become_a_character(iconv_t to_utf32, const std::string& bytes, int more
         return false;
     }
     char32_t ignored = 0;
-    for (int byte = 0x80; byte <= 0xBF; ++byte) {
+    // Each range a continuation byte may have to lie in (Unicode's table of
+    // well-formed UTF-8: 80..BF, A0..BF, 80..9F, 90..BF, 80..8F) holds one of
+    // these, its ends: trying them answers as trying every byte would.
+    for (const int byte : {0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF}) {
         const std::string longer = bytes + static_cast<char>(byte);
         const Taken taken = iconv_takes(to_utf32, longer, ignored);
         if (taken == Taken::character ||

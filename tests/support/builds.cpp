@@ -38,6 +38,15 @@ Target target(Build build)
     return windows_target(build);
 }
 
+Command started_after(const Target& program, const std::string& before)
+{
+    Command command = program.command;
+    if (!before.empty()) {
+        command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", before + " && exec \"$0\""});
+    }
+    return command;
+}
+
 Command wine_command(const std::string& program)
 {
     return Command{{WINE, program},

@@ -46,6 +46,10 @@ Target target(Build build);
 Target native_target();
 Target windows_target(Build build = Build::windows);
 
+// The program started as a user's shell starts it, `before` run first in
+// that shell ("trap '' INT", "stty -icanon"), or else directly.
+Command started_after(const Target& program, const std::string& before);
+
 // A Windows program run under Wine in the tests' Wine prefix.
 Command wine_command(const std::string& program);
 

@@ -285,8 +285,37 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::millise
     }
 }
 
+namespace {
+
+// Ends every process of the session: the child, which leads it, and what it
+// started there, such as a shell's jobs, stopped or running, which a test
+// that failed half-way leaves behind.
+void end_session(pid_t session)
+{
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        const std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::vector<std::string> fields = process_stat(static_cast<pid_t>(std::stol(pid)));
+        if (fields.size() > 3 && std::stol(fields[3]) == session) {
+            kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+        }
+    }
+    closedir(proc);
+}
+
+}  // namespace
+
 Terminal::~Terminal()
 {
+    if (child_ > 0) {
+        end_session(child_);
+    }
     if (child_ > 0 && !ended_) {
         kill(child_, SIGKILL);
         waitpid(child_, &status_, 0);
