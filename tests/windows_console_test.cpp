@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -148,38 +149,93 @@ INSTANTIATE_TEST_SUITE_P(Words, WindowsRedirectedTest,
                          testing::PrintToStringParamName());
 
 // Keys that a pseudo-terminal cannot bring to Wine's console as such (Ctrl+Z
-// stops Wine itself there), put into the console by a helper that then runs
-// the program in it, at code page 1251: Ctrl+Z, then Enter, ends the input,
-// and the word typed before it still counts.
+// stops Wine itself there, a lone surrogate is no UTF-8, a line of 4096
+// characters is long to type), put into the console by a helper that then
+// runs a program in it, at code page 1251.
 struct ConsoleKeys : NamedCase {
-    std::string keys;  // UTF-16, four hex digits a character
-    std::string answer;
+    std::string keys;    // UTF-16, four hex digits a character ("0020x4094." for 4094 blanks)
+    std::string answer;  // what the screen shows at the end
 };
 
+// The helper, in the console at code page 1251, typing the keys for the
+// program.
+Command typing_for(const Target& windows, const std::string& keys, const std::string& program)
+{
+    Command command = windows.command;
+    command.argv = {command.argv.front(), "cmd", "/c",
+                    "chcp 1251 & " + windows_path(WINDOWS_CONSOLE_KEYS) + " " + keys + " " + windows_path(program)};
+    return command;
+}
+
+// The dictionary: Ctrl+Z, then Enter, ends the input, and the word typed
+// before it still counts, also where Ctrl+Z begins a read of its own; a word
+// split by the 4096 characters of one read is read whole; a character beyond
+// U+FFFF is one character, which code page 866 lacks. The keys end with q,
+// which ends the wait.
 class WindowsConsoleKeysTest : public testing::TestWithParam<ConsoleKeys> {};
 
-TEST_P(WindowsConsoleKeysTest, CtrlZEndsTheInput)
+TEST_P(WindowsConsoleKeysTest, AnswersAndEndsOnOneKey)
 {
     const Target windows = windows_target();
     SKIP_FOR(windows.skip_reason);
     const ConsoleKeys& c = GetParam();
-    Command command = windows.command;
-    command.argv = {command.argv.front(), "cmd", "/c",
-                    "chcp 1251 & " + windows_path(WINDOWS_CONSOLE_KEYS) + " " + c.keys + " " +
-                        windows_path(command.argv.back())};
-    Terminal terminal(command, {}, std::chrono::seconds(windows.timeout_seconds));
+    Terminal terminal(typing_for(windows, c.keys, windows.command.argv.back()), {},
+                      std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.shows_letters(without_blanks(c.answer)));
     terminal.set_patience(windows.exit_limit);
     ASSERT_TRUE(terminal.ended()) << "the keys end with q, which ends the wait";
     EXPECT_TRUE(exited_with_zero(terminal.status()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, WindowsConsoleKeysTest,
-                         testing::Values(ConsoleKeys{{"ctrl_z_then_enter"}, "001A000D0071",
-                                                     prompt_text + "^Z\n" + not_found_text},
-                                         ConsoleKeys{{"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071",
-                                                     prompt_text + "дом^Z\n" + dom_answer_text}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowsConsoleKeysTest,
+    testing::Values(
+        ConsoleKeys{{"ctrl_z_then_enter"}, "001A000D0071", prompt_text + "^Z\n" + not_found_text},
+        ConsoleKeys{{"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071", prompt_text + "дом^Z\n" + dom_answer_text},
+        ConsoleKeys{{"emoji_in_a_word"}, "0434D83DDE00043E043C000D0071", not_found_text},
+        ConsoleKeys{{"word_split_by_a_read"}, "0020x4094.00530054004C000D0071", label_text + stl_definition},
+        ConsoleKeys{{"ctrl_z_first_in_a_read"}, "0020x4093.00530054004C001A000D0071", label_text + stl_definition}),
+    testing::PrintToStringParamName());
+
+// What typed characters become, as the program's console layer hands them
+// to std::cin (a helper that shows each byte in hex): a surrogate alone is
+// '?', and the character after it is one of its own; a pair is one
+// character. Ctrl+Z, then Enter, ends the input.
+class WindowsConsoleTextTest : public testing::TestWithParam<ConsoleKeys> {};
+
+// How the helper that shows bytes shows these: in hex, sixteen to a line.
+std::string shown_in_hex(const std::string& bytes)
+{
+    std::string shown;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        shown += hex(bytes.substr(i, 1)) + ((i + 1) % 16 == 0 ? "\n" : " ");
+    }
+    return shown;
+}
+
+TEST_P(WindowsConsoleTextTest, ReachesTheProgramInCodePage866)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    const ConsoleKeys& c = GetParam();
+    Terminal terminal(typing_for(windows, c.keys + "001A000D", WINDOWS_CONSOLE_TEXT), {},
+                      std::chrono::seconds(windows.timeout_seconds));
+    // The console echoes the Ctrl+Z as it reads the line of it.
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(shown_in_hex(c.answer) + "^Z\nEND")));
+    terminal.set_patience(windows.exit_limit);
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, WindowsConsoleTextTest,
+    testing::Values(ConsoleKeys{{"lone_high_surrogate_then_a_letter"}, "0053D83D0054000D", "S?T\n"},
+                    ConsoleKeys{{"lone_low_surrogate_then_a_letter"}, "0053DE000054000D", "S?T\n"},
+                    ConsoleKeys{{"emoji_between_letters"}, "0053D83DDE000054000D", "S?T\n"},
+                    ConsoleKeys{{"cyrillic_letters"}, "0434043E043C000D", cp866("дом\n")},
+                    // The pair split by a read of 4096: taken whole with the next read.
+                    ConsoleKeys{{"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"}),
+    testing::PrintToStringParamName());
 
 // The keyboard on a terminal and standard output a pipe, read as it comes:
 // the answer is in the pipe during the wait for a key, not only after it.
@@ -204,6 +260,55 @@ TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
     EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
+}
+
+// cmd's pipes with the console at one end, at code page 1251: a word from a
+// pipe is answered on the console, and the key still comes from the
+// console; a word typed on the console is answered into a pipe, in code page
+// 866 (shown at its other end by the helper that shows bytes).
+TEST(WindowsPipeAndConsoleTest, WordFromAPipeIsAnsweredOnTheConsole)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    const TemporaryFolder folder("windows-piped-input");
+    const std::string input = folder.path() + "/input";
+    std::ofstream(input, std::ios::binary) << cp866("дом\r\n");
+    Command command = windows.command;
+    command.argv = {command.argv.front(), "cmd", "/c",
+                    "chcp 1251 & type " + windows_path(input) + " | " + windows_path(windows.command.argv.back())};
+    Terminal terminal(command, {}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(prompt_text + dom_answer_text)));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key on the console";
+    terminal.set_patience(windows.exit_limit);
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+TEST(WindowsPipeAndConsoleTest, WordTypedOnTheConsoleIsAnsweredIntoAPipe)
+{
+    const Target windows = windows_target();
+    SKIP_FOR(windows.skip_reason);
+    Command command = windows.command;
+    command.argv = {command.argv.front(), "cmd", "/c",
+                    "chcp 1251 & " + windows_path(windows.command.argv.back()) + " | " +
+                        windows_path(WINDOWS_CONSOLE_TEXT)};
+    Terminal terminal(command, {}, std::chrono::seconds(windows.timeout_seconds));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.set_patience(Terminal::default_patience);
+    terminal.type("STL\r");
+    ASSERT_TRUE(terminal.shows_letters("STL\n")) << "the word echoed by the console";
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    EXPECT_TRUE(terminal.running()) << "the program must wait for a key on the console";
+    terminal.type("q");
+    // The helper at the pipe's other end shows the bytes it got, sixteen to
+    // a line.
+    const std::string shown = shown_in_hex(cp866(prompt_text + label_text + stl_definition));
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(shown + "END"))) << "the answer through the pipe, in code page 866";
+    terminal.set_patience(windows.exit_limit);
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
 }
 
 }  // namespace

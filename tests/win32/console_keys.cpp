@@ -7,7 +7,8 @@
 //   console_keys.exe KEYS PROGRAM
 //
 // KEYS: the characters typed, each as four hex digits of UTF-16 ("001A000D"
-// is Ctrl+Z, then Enter).
+// is Ctrl+Z, then Enter); four hex digits, 'x', a count and '.' type one
+// character that many times ("0020x4094." is 4094 blanks).
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -46,8 +47,18 @@ int main(int argc, char** argv)
     }
     const std::string hex = argv[1];
     std::vector<INPUT_RECORD> keys;
-    for (std::size_t i = 0; i + 4 <= hex.size(); i += 4) {
-        add_key(keys, static_cast<wchar_t>(std::stoul(hex.substr(i, 4), nullptr, 16)));
+    for (std::size_t i = 0; i + 4 <= hex.size();) {
+        const auto character = static_cast<wchar_t>(std::stoul(hex.substr(i, 4), nullptr, 16));
+        i += 4;
+        unsigned long times = 1;
+        if (i < hex.size() && hex[i] == 'x') {
+            const std::size_t end = hex.find('.', i);
+            times = std::stoul(hex.substr(i + 1, end - i - 1));
+            i = end == std::string::npos ? hex.size() : end + 1;
+        }
+        for (unsigned long n = 0; n < times; ++n) {
+            add_key(keys, character);
+        }
     }
     DWORD written = 0;
     if (WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()),
