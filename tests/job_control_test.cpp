@@ -42,7 +42,7 @@ const Shell bash{{"bash"},
 const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
-enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin };
+enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill };
 
 void PrintTo(Ending ending, std::ostream* out)
 {
@@ -64,6 +64,9 @@ void PrintTo(Ending ending, std::ostream* out)
         break;
     case Ending::sigttin:
         *out << "sigttin";
+        break;
+    case Ending::sigstop_then_kill:
+        *out << "sigstop_then_kill";
         break;
     }
 }
@@ -137,7 +140,11 @@ protected:
     {
         std::string printed;
         ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -p", printed));
-        pid = static_cast<pid_t>(std::stol(printed));
+        // The line of digits; a notice of the shell's may come before it.
+        const size_t line = printed.find_last_of('\n', printed.size() - 2);
+        const std::string digits = printed.substr(line == std::string::npos ? 0 : line + 1);
+        ASSERT_EQ(digits.find_first_not_of("0123456789\n"), std::string::npos) << printed;
+        pid = static_cast<pid_t>(std::stol(digits));
     }
 
     // fg: the program waits for a single key as before.
@@ -172,8 +179,16 @@ private:
 TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 {
     const auto& [build, shell, ending] = GetParam();
-    const int stop_signal = ending == Ending::sigttou ? SIGTTOU : ending == Ending::sigttin ? SIGTTIN : 0;
+    const int stop_signal = ending == Ending::sigttou   ? SIGTTOU
+                            : ending == Ending::sigttin ? SIGTTIN
+                            : ending == Ending::sigstop_then_kill ? SIGSTOP
+                                                                  : 0;
     ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal));
+    if (ending == Ending::sigstop_then_kill) {
+        // SIGSTOP, which no program can catch, leaves the terminal in key
+        // mode; dash does not set it back, so its user does (stty sane).
+        terminal().set_settings(terminal().settings_before());
+    }
     pid_t pid = 0;
     ASSERT_NO_FATAL_FAILURE(job_process(pid));
     std::string printed;
@@ -228,6 +243,25 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
         break;
+    case Ending::sigstop_then_kill: {
+        // Stopped where it could not see it coming, in key mode; ended from
+        // the background while the terminal is the shell's, set as the
+        // shell's user set it: the program leaves it so.
+        ASSERT_NO_FATAL_FAILURE(run_in_shell("stty -echo; stty -g; " + shell.kill_job + "; sleep 0.5; stty -g; stty echo",
+                                             printed));
+        std::vector<std::string> settings;
+        for (size_t start = 0, end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = printed.substr(start, end - start);
+            if (line.find_first_not_of("0123456789abcdef:") == std::string::npos && !line.empty()) {
+                settings.push_back(line);
+            }
+        }
+        ASSERT_EQ(settings.size(), 2u) << printed;
+        EXPECT_EQ(settings[1], settings[0]) << "the ended job changed the shell's terminal settings";
+        EXPECT_TRUE(terminal().wait_for([&] { return process_state(pid) == '\0' || process_state(pid) == 'Z'; },
+                                        "the killed job to end"));
+        break;
+    }
     }
     ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
     terminal().type("exit\r");
@@ -238,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(bash, dash),
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
-                                                          Ending::sigttou, Ending::sigttin)),
+                                                          Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop
