@@ -182,18 +182,15 @@ private:
         return next != before_shift;
     }
 
-    // Whether ASCII text is the same bytes in the charset, both ways, also
-    // when it is converted a character at a time: a terminal's Enter, blank
-    // and letters are ASCII's. UTF-16 and UTF-32 (with their NULs and
+    // Whether ASCII text is the same bytes in the charset, both ways, each
+    // character also from a fresh start (where a byte-order mark would come
+    // again): a terminal's Enter, blank and letters are ASCII's. UTF-16 and UTF-32 (with their NULs and
     // byte-order marks) and EBCDIC are not, and no terminal speaks them.
     bool keeps_ascii() const
     {
         std::string ascii = "\t\n\r";
         for (char c = 0x20; c < 0x7F; ++c) {
             ascii += c;
-        }
-        if (from_cp866(ascii.data(), ascii.size()) != ascii) {
-            return false;
         }
         std::string pieces;
         for (const char c : ascii) {

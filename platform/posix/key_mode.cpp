@@ -55,9 +55,7 @@ bool key_mode::enter()
         return true;
     }
     if (!set(key_settings)) {
-        // Nothing changed, or a part: the settings as they were.
-        (void)set(saved_settings);
-        in_key_mode = 0;
+        in_key_mode = 0;  // a call that fails changes nothing
         return false;
     }
     in_key_mode = 1;

@@ -96,10 +96,10 @@ std::size_t KeyPress::safe_to_read() const
 
 void KeyPress::no_more()
 {
+    // A string given up is no key press either; an introducer alone is Alt
+    // with its character, a key.
     if (state_ == State::string || state_ == State::string_escape) {
-        report_ = true;  // a string given up: no key press either
-    } else if (state_ == State::string_start) {
-        report_ = false;  // the introducer alone: Alt with its character
+        report_ = true;
     }
     state_ = State::done;
 }
@@ -238,7 +238,7 @@ void KeyPress::end_csi(unsigned char final_byte)
         mouse_left_ = 3;
         drop_character();
         state_ = State::x10_mouse;
-    } else if (mouse || focus || mode_report || resize_report || private_marker(parameters_)) {
+    } else if (mouse || focus || mode_report || resize_report) {  // a private marker is one already
         report_ = true;
     } else if (final_byte == '~' && parameters_ == "200" && intermediates_.empty()) {
         state_ = State::paste;

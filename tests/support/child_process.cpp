@@ -2,6 +2,7 @@
 
 #include "code_page_oracle.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -311,6 +312,23 @@ std::vector<std::string> process_stat(pid_t pid)
         }
     }
     return fields;
+}
+
+std::vector<pid_t> all_processes()
+{
+    std::vector<pid_t> pids;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) {
+        return pids;
+    }
+    while (const dirent* entry = readdir(proc)) {
+        const std::string name = entry->d_name;
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+            pids.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    closedir(proc);
+    return pids;
 }
 
 std::string describe(int status)

@@ -85,6 +85,9 @@ Outcome run(const Command& command, const Input& input, Output output = Output::
 // clock ticks. Empty once the process is gone.
 std::vector<std::string> process_stat(pid_t pid);
 
+// Every process there is, as /proc lists them.
+std::vector<pid_t> all_processes();
+
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);
 

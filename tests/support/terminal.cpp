@@ -1,6 +1,5 @@
 #include "terminal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -171,23 +170,16 @@ std::optional<long long> Terminal::idle_switches() const
     if (group <= 0 || ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) {
         return std::nullopt;
     }
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return std::nullopt;
-    }
     bool reading = false;
     bool busy = false;
     long long switches = 0;
-    while (const dirent* entry = readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::vector<std::string> fields = process_stat(static_cast<pid_t>(std::stol(pid)));
+    for (const pid_t pid : all_processes()) {
+        const std::vector<std::string> fields = process_stat(pid);
         if (fields.size() < 3 || std::stol(fields[2]) != group) {
             continue;
         }
-        const std::optional<Activity> activity = fields[0] == "S" ? activity_of(pid, slave_name_) : std::nullopt;
+        const std::optional<Activity> activity =
+            fields[0] == "S" ? activity_of(std::to_string(pid), slave_name_) : std::nullopt;
         if (!activity || (!activity->reading && !activity->waiting)) {
             busy = true;
             break;
@@ -195,7 +187,6 @@ std::optional<long long> Terminal::idle_switches() const
         reading = reading || activity->reading;
         switches += activity->switches;
     }
-    closedir(proc);
     if (busy || !reading) {
         return std::nullopt;
     }
@@ -292,21 +283,12 @@ namespace {
 // that failed half-way leaves behind.
 void end_session(pid_t session)
 {
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(proc)) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const std::vector<std::string> fields = process_stat(static_cast<pid_t>(std::stol(pid)));
+    for (const pid_t pid : all_processes()) {
+        const std::vector<std::string> fields = process_stat(pid);
         if (fields.size() > 3 && std::stol(fields[3]) == session) {
-            kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+            kill(pid, SIGKILL);
         }
     }
-    closedir(proc);
 }
 
 }  // namespace
