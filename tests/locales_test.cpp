@@ -2,8 +2,9 @@
 // announce them, in both link modes: UTF-8 is converted both ways, also where
 // the locale is not installed and only its name tells the charset; other
 // charsets (KOI8-R, ISO-8859-1) are converted by the dynamically linked
-// program alone; code page 866, the C locale and a name with no charset in it
-// get the program's own bytes. The statically linked program loads no code
+// program alone; the C and POSIX locales, where nothing says what the
+// terminal speaks, are a terminal of today's, UTF-8; code page 866 and a name
+// with no charset in it get the program's own bytes. The statically linked program loads no code
 // at run time, whatever the locale says.
 
 #include <gtest/gtest.h>
@@ -129,7 +130,15 @@ TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
 const Charset utf8{{"utf8"}, {"LC_ALL=C.UTF-8"}, "UTF-8", "UTF-8"};
 const Charset koi8r{{"koi8r"}, {"LC_ALL=ru_RU.KOI8-R"}, "KOI8-R", "CP866", true};
 const Charset ibm866{{"ibm866"}, {"LC_ALL=ru_RU.IBM866"}, "CP866", "CP866", true};
-const Charset c_locale{{"c"}, {"LC_ALL=C"}, "CP866", "CP866"};
+// No locale, as on a system freshly made: UTF-8, also for a language alone.
+std::vector<Charset> c_locales()
+{
+    return {Charset{{"c"}, {"LC_ALL=C"}, "UTF-8", "UTF-8"},
+            Charset{{"posix"}, {"LC_ALL=POSIX"}, "UTF-8", "UTF-8"},
+            Charset{{"nothing_set"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}, "UTF-8", "UTF-8"},
+            Charset{{"language_de"}, {"LC_ALL=", "LC_CTYPE=", "LANG=de"}, "UTF-8", "UTF-8"},
+            Charset{{"language_de_DE"}, {"LC_ALL=", "LC_CTYPE=", "LANG=de_DE"}, "UTF-8", "UTF-8"}};
+}
 // Locales the system does not have, as users meet them: the charset alone,
 // as a Mac's ssh sends it; a locale set but never generated.
 const Charset charset_alone{{"charset_alone"}, {"LC_ALL=", "LC_CTYPE=UTF-8", "LANG="}, "UTF-8", "UTF-8"};
@@ -139,8 +148,7 @@ const Charset no_charset_named{{"no_charset_named"}, {"LC_ALL=", "LC_CTYPE=", "L
 const Charset missing_koi8r{{"missing_koi8r"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.KOI8-R"}, "KOI8-R", "CP866"};
 const Charset unloadable{{"charset_that_cannot_be_loaded"}, {"LC_ALL=xx_XX.NO-SUCH-CHARSET"}, "CP866", "CP866"};
 // No terminal speaks a charset that is no ASCII superset, or one that writes
-// a byte-order mark; and a language with no charset named is the C
-// locale's: the bytes pass unchanged.
+// a byte-order mark: the bytes pass unchanged.
 std::vector<Charset> unchanged_charsets()
 {
     static std::deque<std::string> names;
@@ -149,11 +157,6 @@ std::vector<Charset> unchanged_charsets()
         names.push_back(std::string("charset_") + name);
         std::replace(names.back().begin(), names.back().end(), '-', '_');
         charsets.push_back(Charset{{names.back().c_str()}, {std::string("LC_ALL=xx_XX.") + name}, "CP866", "CP866"});
-    }
-    for (const char* name : {"de", "us", "fr", "de_DE"}) {
-        names.push_back(std::string("language_") + name);
-        charsets.push_back(Charset{{names.back().c_str()}, {"LC_ALL=", "LC_CTYPE=", std::string("LANG=") + name},
-                                   "CP866", "CP866"});
     }
     return charsets;
 }
@@ -194,10 +197,15 @@ INSTANTIATE_TEST_SUITE_P(Named, EncodingTest,
                                           testing::Values(dom, dom_capital)),
                          TupleName());
 
+INSTANTIATE_TEST_SUITE_P(NoLocale, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::ValuesIn(c_locales()), testing::Values(dom, dom_capital)),
+                         TupleName());
+
 // The program's own bytes, both ways.
 INSTANTIATE_TEST_SUITE_P(Unchanged, EncodingTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(ibm866, c_locale, unloadable),
+                                          testing::Values(ibm866, unloadable),
                                           testing::Values(dom, dom_capital)),
                          TupleName());
 

@@ -52,14 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Locales the system has: their own charset.
         EnvironmentCase{{"installed_utf8"}, "C.UTF-8", nullptr, nullptr, "UTF-8"},
         EnvironmentCase{{"installed_koi8r"}, nullptr, "ru_RU.KOI8-R", nullptr, "KOI8-R", true},
-        EnvironmentCase{{"c"}, "C", nullptr, nullptr, "ANSI_X3.4-1968"},
-        EnvironmentCase{{"nothing_set"}, nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+        // The C and POSIX locales, set or left to themselves: a terminal of
+        // today, which speaks UTF-8.
+        EnvironmentCase{{"c"}, "C", nullptr, nullptr, "UTF-8"},
+        EnvironmentCase{{"posix"}, nullptr, "POSIX", nullptr, "UTF-8"},
+        EnvironmentCase{{"c_in_lang"}, nullptr, nullptr, "C", "UTF-8"},
+        EnvironmentCase{{"nothing_set"}, nullptr, nullptr, nullptr, "UTF-8"},
+        EnvironmentCase{{"all_empty"}, "", "", "", "UTF-8"},
+        EnvironmentCase{{"c_before_a_locale"}, "C", "ru_RU.KOI8-R", nullptr, "UTF-8"},
         // Locales it does not have: the name tells.
         EnvironmentCase{{"charset_alone"}, nullptr, "UTF-8", nullptr, "UTF-8"},
         EnvironmentCase{{"missing_locale"}, nullptr, nullptr, "de_DE.UTF-8", "UTF-8"},
         EnvironmentCase{{"missing_locale_with_modifier"}, "xx_XX.utf8@euro", nullptr, nullptr, "utf8"},
         EnvironmentCase{{"missing_koi8r"}, nullptr, nullptr, "xx_XX.KOI8-R", "KOI8-R"},
         EnvironmentCase{{"no_charset_in_the_name"}, nullptr, nullptr, "nonsense", "nonsense"},
+        EnvironmentCase{{"language_alone"}, nullptr, nullptr, "de", "UTF-8"},
+        EnvironmentCase{{"language_and_territory"}, nullptr, nullptr, "xx_XX", "UTF-8"},
         EnvironmentCase{{"first_non_empty_counts"}, "", "xx_XX.KOI8-R", "de_DE.UTF-8", "KOI8-R"},
         EnvironmentCase{{"lc_all_before_lc_ctype"}, "xx_XX.KOI8-R", "yy_YY.UTF-8", nullptr, "KOI8-R"}),
     testing::PrintToStringParamName());

@@ -106,12 +106,14 @@ TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
 INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest, testing::Values(Build::native, Build::native_static),
                          testing::PrintToStringParamName());
 
-// The end of input at the prompt (Ctrl+D) is no word, also where typed text
-// passes unchanged: under C, under code page 866, and in the statically
-// linked program under KOI8-R, which it does not convert.
+// The end of input at the prompt (Ctrl+D) is no word, where typed text is
+// decoded (UTF-8, also under the C locale) and where it passes unchanged:
+// under code page 866, and in the statically linked program under KOI8-R,
+// which it does not convert.
 struct EndOfInput : NamedCase {
     Build build;
     const char* locale;
+    bool unchanged;  // the terminal gets code page 866 bytes
 };
 
 class EndOfInputTest : public testing::TestWithParam<EndOfInput> {};
@@ -123,18 +125,20 @@ TEST_P(EndOfInputTest, IsNoWord)
     SKIP_FOR(program.skip_reason);
     SKIP_FOR(locale_skip_reason(c.locale));
     program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
+    const auto shown = [&c](const std::string& utf8) { return c.unchanged ? cp866(utf8) : utf8; };
     Terminal terminal(program.command);
-    ASSERT_TRUE(terminal.shows(cp866(prompt_text)));
+    ASSERT_TRUE(terminal.shows(shown(prompt_text)));
     terminal.type("\x04");
-    ASSERT_TRUE(terminal.shows(cp866(not_found_text) + "\r\n"));
+    ASSERT_TRUE(terminal.shows(shown(not_found_text) + "\r\n"));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EndOfInputTest,
-                         testing::Values(EndOfInput{{"native_c"}, Build::native, "C"},
-                                         EndOfInput{{"native_ibm866"}, Build::native, "ru_RU.IBM866"},
-                                         EndOfInput{{"static_c"}, Build::native_static, "C"},
-                                         EndOfInput{{"static_koi8r"}, Build::native_static, "ru_RU.KOI8-R"}),
+                         testing::Values(EndOfInput{{"native_c"}, Build::native, "C", false},
+                                         EndOfInput{{"native_ibm866"}, Build::native, "ru_RU.IBM866", true},
+                                         EndOfInput{{"static_c"}, Build::native_static, "C", false},
+                                         EndOfInput{{"static_ibm866"}, Build::native_static, "ru_RU.IBM866", true},
+                                         EndOfInput{{"static_koi8r"}, Build::native_static, "ru_RU.KOI8-R", true}),
                          testing::PrintToStringParamName());
 
 // A terminal whose tcsetattr is interrupted by a signal (each call once) is

@@ -229,19 +229,24 @@ char to_cp866(char32_t character)
 
 std::string charset_of_environment()
 {
+    // The C and POSIX locales say nothing of the terminal, and no terminal of
+    // today speaks plain ASCII: there, as where nothing is set, it is taken to
+    // speak UTF-8.
+    constexpr const char* c_locale_terminal = "UTF-8";
     // The locale is taken for as long as it takes to ask it (a locale object
     // of its own, newlocale, tells the statically linked program nothing).
     const std::string before = std::setlocale(LC_CTYPE, nullptr);
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    if (const char* in_effect = std::setlocale(LC_CTYPE, ""); in_effect != nullptr) {
+        const std::string locale = in_effect;
         std::string charset = nl_langinfo(CODESET);
         (void)std::setlocale(LC_CTYPE, before.c_str());  // the locale it was, so one there is
-        return charset;
+        return locale == "C" || locale == "POSIX" ? c_locale_terminal : charset;
     }
     // A locale the system does not have: the name still tells the charset.
     const std::string name = first_non_empty({"LC_ALL", "LC_CTYPE", "LANG"});
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos && locale_name_without_charset(name)) {
-        return "";  // a language (and territory) alone: the C locale's, which passes bytes unchanged
+        return c_locale_terminal;  // a language (and territory) alone: the C locale's charset
     }
     const std::size_t start = dot == std::string::npos ? 0 : dot + 1;
     return name.substr(start, name.find('@', start) - start);

@@ -5,12 +5,13 @@
 // the user's terminal, which the locale names (LC_ALL, LC_CTYPE, LANG) as for
 // every program on the system.
 //
-// UTF-8 is converted here, in both link modes and with no locale installed.
-// Code page 866 itself and ASCII (the C and POSIX locales, which say nothing
-// about the terminal) pass unchanged. Any other charset is converted by the
-// part of the link mode: the dynamically linked program uses the C library's
-// iconv; the statically linked one loads no code at run time, so there they
-// pass unchanged.
+// UTF-8 is converted here, in both link modes and with no locale installed;
+// it is also what a terminal is taken to speak under the C and POSIX locales
+// and where no locale is set, which say nothing about the terminal. Code page
+// 866 itself passes unchanged. Any other charset is converted by the part of
+// the link mode: the dynamically linked program uses the C library's iconv;
+// the statically linked one loads no code at run time, so there they pass
+// unchanged.
 
 #include <cstddef>
 #include <memory>
@@ -19,10 +20,12 @@
 namespace terminal_charset {
 
 // The charset the environment names for the terminal. Where the system has
-// the locale, the locale's own; otherwise the name the first non-empty of
-// LC_ALL, LC_CTYPE and LANG gives: the part after '.' up to '@'
-// ("de_DE.UTF-8", "xx_XX.utf8@euro"), or the whole value, which may be the
-// name of a charset alone ("UTF-8"). The process's locale is left as it was.
+// the locale, the locale's own, and "UTF-8" for the C and POSIX locales;
+// otherwise the name the first non-empty of LC_ALL, LC_CTYPE and LANG gives:
+// the part after '.' up to '@' ("de_DE.UTF-8", "xx_XX.utf8@euro"), "UTF-8"
+// for a language alone ("de", "de_DE"), which is the C locale, or the whole
+// value, which may be the name of a charset alone ("UTF-8"). The process's
+// locale is left as it was.
 std::string charset_of_environment();
 
 // Text typed on the terminal, in code page 866, from the pieces in which it

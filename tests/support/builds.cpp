@@ -74,5 +74,6 @@ void PrintTo(Build build, std::ostream* out)
 
 std::string locale_skip_reason(const std::string& locale)
 {
-    return locale == "C.UTF-8" ? "" : LOCALE_SKIP_REASON;
+    const bool built_in = locale == "C.UTF-8" || locale == "C" || locale == "POSIX";
+    return built_in ? "" : LOCALE_SKIP_REASON;
 }
