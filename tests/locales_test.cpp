@@ -59,7 +59,7 @@ struct Charset : NamedCase {
     std::vector<std::string> environment;  // LC_ALL, LC_CTYPE, LANG as the case sets them
     const char* shown_by_dynamic;          // how the terminal shows the program's texts
     const char* shown_by_static;
-    bool generated = false;                // needs a locale the install script generates
+    bool generated = false;                // needs a locale, or its definition, the install script adds
     bool latin1 = false;                   // needs the ISO-8859-1 locale in LOCPATH
 };
 
@@ -166,7 +166,7 @@ const Charset missing_gb18030{{"missing_gb18030"}, {"LC_ALL=", "LC_CTYPE=", "LAN
 
 // A charset without Cyrillic: '?' for each letter, never the raw bytes (0x9B
 // is CSI on such a terminal).
-const Charset latin1{{"latin1"}, {"LC_ALL=en_US.ISO-8859-1"}, "ISO-8859-1", "CP866", false, true};
+const Charset latin1{{"latin1"}, {"LC_ALL=en_US.ISO-8859-1"}, "ISO-8859-1", "CP866", true, true};
 
 const Typed dom{{"dom"}, "дом", &dom_definition};
 const Typed programmirovanie{{"programmirovanie"}, "программирование", &programmirovanie_definition};
