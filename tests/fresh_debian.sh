@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The README's two commands on the system a newcomer has: a fresh minimal
+# Debian (variant minbase: no locale set, no locales package, no man-db) of
+# the release this machine runs, from the mirror its apt is configured with.
+# The project is cloned into it, and the README's commands run there word for
+# word, as root with no LANG: the run command on a pseudo-terminal, typed at
+# (a word, a key; the Russian texts must read as UTF-8 and the status be 0),
+# then the test command, which must pass. Run as root, as
+#   tests/fresh_debian.sh
+# from anywhere in the tree; it needs mmdebstrap and python3. Nothing is kept
+# between runs: the system is made anew each time, and its mounts go with it
+# on every way out.
+set -euo pipefail
+shopt -s inherit_errexit
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+# The README's command that follows the line $1.
+readme_command() {
+    local command
+    command=$(sed -n "/^$1\$/,/^    /s/^    //p" "$source_dir/README.md")
+    if [ -z "$command" ]; then
+        echo "no command after \"$1\" in README.md" >&2
+        return 1
+    fi
+    printf '%s\n' "$command"
+}
+run_command=$(readme_command 'Build the program and run it in your terminal:')
+test_command=$(readme_command 'Build and run every test:')
+
+# The mounts are this script's own: it runs in a mount namespace of its own,
+# so that they end with it however it ends, and it unmounts them itself too.
+if [ -z "${DICTIONARY_FRESH_NAMESPACE:-}" ]; then
+    exec env DICTIONARY_FRESH_NAMESPACE=1 unshare --mount --propagation private -- "$0" "$@"
+fi
+
+# The mirror of this release's packages, its updates and its security
+# updates, as this machine's apt has them (apt's sources, whatever their
+# format), for the native architecture.
+. /etc/os-release
+architecture=$(dpkg --print-architecture)
+mirrors=()
+while read -r site release; do
+    mirrors+=("deb $site $release main")
+done < <(apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT) $(ARCHITECTURE)' 'Created-By: Packages' |
+    awk -v codename="$VERSION_CODENAME" -v arch="$architecture" \
+        '$3 == "main" && $4 == arch && ($2 == codename || $2 == codename "-updates" || $2 == codename "-security") { print $1, $2 }' |
+    sort -u)
+if [ "${#mirrors[@]}" -eq 0 ]; then
+    echo "apt has no source for $VERSION_CODENAME's main packages (run apt-get update)" >&2
+    exit 1
+fi
+
+work=$(mktemp -d)
+root="$work/root"
+unmount() {
+    for point in dev/pts dev sys proc; do
+        if mountpoint -q "$root/$point"; then
+            umount -l "$root/$point"
+        fi
+    done
+    rm -rf "$work"
+}
+trap unmount EXIT
+
+started=$SECONDS
+mmdebstrap --variant=minbase --quiet "$VERSION_CODENAME" "$root" "${mirrors[@]}"
+echo "fresh $VERSION_CODENAME ($architecture, minbase) made in $((SECONDS - started)) s from ${mirrors[*]}"
+
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
+
+git clone --quiet --no-local "$source_dir" "$root/root/dictionary"
+
+# A root shell of the fresh system, in the project's folder, with the
+# environment a login there has: no LANG, no LC_*.
+in_fresh_system=(chroot "$root" /usr/bin/env -i HOME=/root TERM=xterm-256color
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    /bin/bash -c 'cd /root/dictionary && eval "$1"' bash)
+
+started=$SECONDS
+python3 "$source_dir/tests/fresh_debian_run.py" "${in_fresh_system[@]}" "$run_command"
+echo "the README's run command: answered on a terminal in $((SECONDS - started)) s"
+
+started=$SECONDS
+if ! "${in_fresh_system[@]}" "$test_command" < /dev/null > "$work/test.log" 2>&1; then
+    tail -n 100 "$work/test.log" >&2
+    echo "the README's test command failed on the fresh system" >&2
+    exit 1
+fi
+# ctest's account: cases run, skipped (each skipped group with its cause),
+# failed.
+grep -E 'tests passed|tests failed' "$work/test.log"
+echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, in the groups"
+grep ' skipped: .* (Disabled)$' "$work/test.log" | sed 's/ (Disabled)$//' || true
+echo "the README's test command: passed on the fresh system in $((SECONDS - started)) s"
