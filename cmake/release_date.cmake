@@ -2,7 +2,8 @@
 # place it is written: its trailer line, " -- name <address>  Wed, 23 Dec 2026
 # 23:00:00 +0000". Sets DICTIONARY_RELEASE_EPOCH (seconds since 1970, for the
 # packages' file times) and DICTIONARY_RELEASE_MONTH ("December 2026", for
-# the man page).
+# the man page; DICTIONARY_RELEASE_MONTH_RU, "декабрь 2026", for the Russian
+# one).
 
 file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/changelog" trailer REGEX "^ -- " LIMIT_COUNT 1)
 set(date_pattern "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) \\+0000$")
@@ -22,6 +23,10 @@ if(month_index LESS 0)
 endif()
 list(GET month_names ${month_index} month_name)
 set(DICTIONARY_RELEASE_MONTH "${month_name} ${year}")
+# The same in Russian, for the Russian man page.
+set(month_names_ru январь февраль март апрель май июнь июль август сентябрь октябрь ноябрь декабрь)
+list(GET month_names_ru ${month_index} month_name)
+set(DICTIONARY_RELEASE_MONTH_RU "${month_name} ${year}")
 
 # Days since 1970-01-01 of the proleptic Gregorian date, the year counted
 # from March so that a leap day comes last.
