@@ -51,6 +51,28 @@ INSTANTIATE_TEST_SUITE_P(Native, LostOutputTest,
                                           testing::Values(Output::broken_pipe, Output::closed)),
                          TupleName());
 
+// Standard input that whoever made it left non-blocking (O_NONBLOCK on the
+// pipe), with the word coming late: the program waits for it, as for any
+// pipe, and finds it; "nothing yet" is no end of input.
+class NonBlockingInputTest : public testing::TestWithParam<Build> {};
+
+TEST_P(NonBlockingInputTest, WordThatComesLateIsFound)
+{
+    Target program = target(GetParam());
+    SKIP_FOR(program.skip_reason);
+    program.command.argv.insert(program.command.argv.begin(),
+                                {"/bin/sh", "-c",
+                                 "(sleep 0.3; printf '\\244\\256\\254\\n') | perl -MFcntl -e "
+                                 "'fcntl(STDIN, F_SETFL, fcntl(STDIN, F_GETFL, 0) | O_NONBLOCK) or die; exec @ARGV' "
+                                 "\"$0\""});
+    const Outcome outcome = run(program.command, Input(""));
+    EXPECT_TRUE(exited_with_zero(outcome.status));
+    EXPECT_EQ(hex(outcome.output), hex(cp866(prompt_text + dom_answer_text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NonBlockingInputTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
+
 // An endless word costs no more memory than a short one: the program holds
 // its start only. Under a limit on its address space far below the input's
 // size it still answers and ends with status 0.

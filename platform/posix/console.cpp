@@ -4,14 +4,15 @@
 // terminal_charset.h). When standard output is a terminal, what the program
 // writes is shown in the terminal's charset; when standard input is a
 // terminal, what the user types reaches the program in code page 866. Echo
-// and line editing stay the terminal's own. A terminal left non-blocking by
-// another program is waited on as a blocking one, and left so. Pipes and
-// files carry code page 866 unchanged, and a run without a terminal does no
+// and line editing stay the terminal's own. A terminal, pipe or file left
+// non-blocking by another program is waited on as a blocking one, and left
+// so. Pipes and files carry code page 866 unchanged, and a run without a terminal does no
 // locale work at all.
 //
 // Set up before main and taken down after it returns: standard input and
 // output are the terminal's for the whole run.
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,7 +53,8 @@ private:
     const terminal_charset::Charset* charset_;
 };
 
-// Standard input from the terminal, in code page 866.
+// Standard input from the terminal, in code page 866; without a charset,
+// also standard input left non-blocking, its bytes as they are.
 class TerminalInput final : public std::streambuf {
 public:
     explicit TerminalInput(const terminal_charset::Charset* charset)
@@ -135,6 +137,12 @@ public:
         (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
+        if (!input && left_non_blocking(STDIN_FILENO)) {
+            // A pipe or file whose maker left it non-blocking: its bytes as
+            // they are, waited for, where the C library's read would take
+            // "nothing yet" for the end of input.
+            input_.set(std::cin, std::make_unique<TerminalInput>(nullptr));
+        }
         if (!input && !output) {
             return;
         }
@@ -148,6 +156,12 @@ public:
     }
 
 private:
+    static bool left_non_blocking(int fd)
+    {
+        const int flags = fcntl(fd, F_GETFL);
+        return flags != -1 && (flags & O_NONBLOCK) != 0;
+    }
+
     ConsoleStream output_;
     ConsoleStream input_;
 };

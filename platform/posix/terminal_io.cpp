@@ -15,7 +15,7 @@ bool ready_for(int fd, short events, int milliseconds)
     int count;
     do {
         count = poll(&ready, 1, milliseconds);
-    } while (count < 0 && errno == EINTR);
+    } while (count < 0 && (errno == EINTR || errno == EAGAIN));  // EAGAIN: a passing shortage
     return count > 0;
 }
 
