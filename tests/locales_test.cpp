@@ -295,7 +295,11 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
     }
     Terminal terminal(program.command);
     ASSERT_TRUE(terminal.in_line_mode());
+    const size_t typed = terminal.mark();
     terminal.type("дом\r");
+    // The answer drawn, found or not in the locale's charset (each ends in a
+    // full stop), so that the key's check compares the whole screen.
+    ASSERT_TRUE(terminal.shows(".", typed));
     ASSERT_TRUE(terminal.in_key_mode());
     const std::vector<std::string> objects = shared_objects(terminal.pid());
     EXPECT_TRUE(objects.empty()) << "mapped: " << testing::PrintToString(objects);
