@@ -168,8 +168,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"kitty_keyboard_flags"}, "UTF-8", "\x1b[?1u", "x", true},
         KeyCase{{"in_band_resize_report"}, "UTF-8", "\x1b[48;50;80;800;1280t", "x", true},
         KeyCase{{"reply_past_its_bound_is_cut"}, "UTF-8", "\x1b[?" + std::string(253, '1'), "1", true},
-        // ESC [ row ; column R is Shift+F3 to anyone: a key.
-        KeyCase{{"cursor_position_report_is_a_key"}, "UTF-8", "\x1b[1;2R"},
+        // Replies whose final byte no key sends: window reports, DECREPTPARM,
+        // status reports.
+        KeyCase{{"text_area_size_report"}, "UTF-8", "\x1b[8;28;110t", "x", true},
+        KeyCase{{"window_state_report"}, "UTF-8", "\x1b[1t", "x", true},
+        KeyCase{{"decreptparm"}, "UTF-8", "\x1b[2;1;1;112;112;1;0x", "x", true},
+        KeyCase{{"status_report"}, "UTF-8", "\x1b[0n", "x", true},
+        // ESC [ 1 ; column R is Shift+F3 with modifiers to anyone: a key. In
+        // any other row it can only be a cursor position report.
+        KeyCase{{"cursor_position_report_in_row_1_is_a_key"}, "UTF-8", "\x1b[1;2R"},
+        KeyCase{{"cursor_position_report_below_row_1"}, "UTF-8", "\x1b[5;1R", "x", true},
+        KeyCase{{"cursor_position_report_in_row_10"}, "UTF-8", "\x1b[10;1R", "x", true},
+        // The finals that keys do send.
+        KeyCase{{"shift_tab"}, "UTF-8", "\x1b[Z", "x"},
+        KeyCase{{"keypad_5_xterm"}, "UTF-8", "\x1b[E", "x"},
+        KeyCase{{"keypad_5_linux_console"}, "UTF-8", "\x1b[G", "x"},
+        KeyCase{{"shift_f1"}, "UTF-8", "\x1b[1;2P", "x"},
+        KeyCase{{"ctrl_f4"}, "UTF-8", "\x1b[1;5S", "x"},
+        KeyCase{{"end_with_modifier"}, "UTF-8", "\x1b[1;3F", "x"},
+        KeyCase{{"ctrl_a_csi_u"}, "UTF-8", "\x1b[97;5u", "x"},
+        KeyCase{{"sun_function_key"}, "UTF-8", "\x1b[224z", "x"},
+        KeyCase{{"rxvt_shift_arrow"}, "UTF-8", "\x1b[a", "x"},
+        KeyCase{{"rxvt_ctrl_shift_insert"}, "UTF-8", "\x1b[2@", "x"},
+        // A control byte cuts a CSI short: still a key, as typed.
+        KeyCase{{"csi_cut_by_enter"}, "UTF-8", "\x1b[\r", "x"},
         // Mode 1005: a column or row past 95 as a UTF-8 character.
         KeyCase{{"mouse_1005_far_column"}, "UTF-8", "\x1b[M \xc2\x80!", "x", true},
         KeyCase{{"mouse_1005_far_column_and_row"}, "UTF-8", "\x1b[M \xc3\xbf\xdf\xbf", "x", true},

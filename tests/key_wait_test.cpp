@@ -207,6 +207,14 @@ const std::vector<TypedAfter> typed_after = {
     {{"da2_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[>41;379;0c", "x"}, milliseconds(0), "echo hi"},
     {{"colour_scheme_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[?997;1n", "x"}, milliseconds(0), "echo hi"},
     {{"resize_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[48;50;80;800;1280t", "x"}, milliseconds(0), "echo hi"},
+    // Replies whose final byte no key sends: the text area's size, the
+    // window's state, DECREPTPARM, a status report, a cursor position below
+    // the first row.
+    {{"text_area_size_then_letter"}, "C.UTF-8", "дом", {"\x1b[8;28;110t", "x"}, milliseconds(0), "echo hi"},
+    {{"window_state_then_letter"}, "C.UTF-8", "дом", {"\x1b[1t", "x"}, milliseconds(0), "echo hi"},
+    {{"decreptparm_then_letter"}, "C.UTF-8", "дом", {"\x1b[2;1;1;112;112;1;0x", "x"}, milliseconds(0), "echo hi"},
+    {{"status_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[0n", "x"}, milliseconds(0), "echo hi"},
+    {{"cursor_report_below_row_1_then_letter"}, "C.UTF-8", "дом", {"\x1b[5;1R", "x"}, milliseconds(0), "echo hi"},
     {{"mouse_1005_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[M \xc2\x80!", "x"}, milliseconds(0), "echo hi"},
     // A paste whose delivery pauses for longer than any key's bytes: still
     // one paste, with none of it, the command line inside it included, left

@@ -1,6 +1,7 @@
 #include "key_press.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -44,6 +45,24 @@ bool digits(const std::string& text)
 bool private_marker(const std::string& parameters)
 {
     return !parameters.empty() && (parameters[0] == '?' || parameters[0] == '>' || parameters[0] == '=');
+}
+
+// Whether a key sends a CSI sequence that ends so (key_press.h). A byte that
+// is no final byte at all cut the sequence short, and the sequence is a key.
+bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool plain)
+{
+    if (final_byte < 0x40 || final_byte > 0x7E) {
+        return true;
+    }
+    if (final_byte == 'R') {
+        const std::string row = parameters.substr(0, parameters.find(';'));
+        return row.empty() || row == "1";  // Shift+F3 with modifiers, never a cursor report below row 1
+    }
+    if (final_byte >= 'a' && final_byte <= 'd') {
+        return plain;  // rxvt's shifted arrows
+    }
+    constexpr std::string_view key_finals = "~ABCDEFGHPQSZuz@^";
+    return key_finals.find(static_cast<char>(final_byte)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -228,20 +247,15 @@ void KeyPress::end_csi(unsigned char final_byte)
 {
     state_ = State::done;
     const bool plain = parameters_.empty() && intermediates_.empty();
-    const bool sgr = !parameters_.empty() && parameters_[0] == '<';
-    const bool mouse = (final_byte == 'M' && !parameters_.empty()) || (final_byte == 'm' && sgr);  // SGR, urxvt
-    const bool focus = (final_byte == 'I' || final_byte == 'O') && plain;
-    const bool mode_report = final_byte == 'y' && intermediates_ == "$";  // DECRQM's answer
-    const bool resize_report = final_byte == 't' && parameters_.rfind("48;", 0) == 0;
     if (final_byte == 'M' && plain) {
         report_ = true;  // X10 mouse: three values of button and place follow
         mouse_left_ = 3;
         drop_character();
         state_ = State::x10_mouse;
-    } else if (mouse || focus || mode_report || resize_report) {  // a private marker is one already
-        report_ = true;
     } else if (final_byte == '~' && parameters_ == "200" && intermediates_.empty()) {
         state_ = State::paste;
+    } else if (!sent_by_a_key(final_byte, parameters_, plain)) {
+        report_ = true;  // a private marker is one already
     }
 }
 

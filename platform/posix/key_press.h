@@ -29,9 +29,15 @@
 //   terminal's charset, as mode 1005 sends them in UTF-8; SGR's ESC [ < ...
 //   M or m; urxvt's ESC [ ... M) and focus reports (ESC [ I, ESC [ O);
 // - replies to a program's queries: a CSI whose parameters start with a
-//   private marker ('?', '>', '=': DA1, DA2, DECRQM, the colour scheme),
-//   DECRQM's ANSI form (intermediate '$', final 'y') and the in-band resize
-//   report (48 ; ... t), up to a length that real replies fit;
+//   private marker ('?', '>', '=': DA1, DA2, DECRQM, the colour scheme), up
+//   to a length that real replies fit, and every CSI whose final byte no key
+//   sends. Keys end theirs with '~'; 'A'..'H' (arrows, keypad 5 as 'E' or the
+//   Linux console's 'G', End, Home); 'P'..'S' (F1..F4 with modifiers); 'Z'
+//   (Shift+Tab); 'u' (keys with modifiers, as kitty and xterm's
+//   modifyOtherKeys send them); 'z' (xterm's Sun function keys); rxvt's '$',
+//   '^' and '@' (editing keys with Shift, Ctrl, or both) and 'a'..'d' with
+//   no parameters (arrows with Shift). So window reports ('t'), DECREPTPARM
+//   ('x'), status reports ('n') and DECRQM's answers ('$ y') are none;
 // - control strings: OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and
 //   APC (ESC _), and their eight-bit forms where bytes 80..9F are controls,
 //   up to their terminator, ST (ESC \, or 9C where it is a control), or BEL
@@ -41,8 +47,9 @@
 //   on at a person's pace. So the introducer is a key (Alt with the
 //   character) unless the string's first byte comes at once; and a string
 //   whose next byte does not come within the rest-of-key delay is given up.
-// A cursor position report (ESC [ row ; column R) cannot be told from
-// Shift+F3 with modifiers (ESC [ 1 ; 2 R), and is taken as the key.
+// A cursor position report (ESC [ row ; column R) in the first row cannot be
+// told from Shift+F3 with modifiers (ESC [ 1 ; 2 R), and is taken as the key;
+// in any other row it is a report.
 //
 // The caller waits patience_ms() for each further byte, and tells the key
 // with no_more() when none came in that time, or the input ended.
