@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,11 +25,10 @@ extern char** environ;
 
 namespace {
 
-// Whether two variables ("NAME=value") have the same name.
+// Whether two variables ("NAME=value", or "NAME" alone) have the same name.
 bool same_name(const std::string& a, const std::string& b)
 {
-    const size_t length = a.find('=');
-    return length != std::string::npos && b.compare(0, length + 1, a, 0, length + 1) == 0;
+    return a.substr(0, a.find('=')) == b.substr(0, b.find('='));
 }
 
 }  // namespace
@@ -37,7 +37,8 @@ PreparedCommand::PreparedCommand(const Command& command)
 {
     strings_ = command.argv;
     const size_t argc = strings_.size();
-    strings_.insert(strings_.end(), command.environment.begin(), command.environment.end());
+    std::copy_if(command.environment.begin(), command.environment.end(), std::back_inserter(strings_),
+                 [](const std::string& own) { return own.find('=') != std::string::npos; });
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
         const bool replaced =

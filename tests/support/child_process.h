@@ -14,7 +14,8 @@
 #include <vector>
 
 // A command line and the variables to set in the test's environment for it
-// (a variable named here replaces the test's own).
+// (a variable named here replaces the test's own; one named without "=" is
+// taken out of it).
 struct Command {
     std::vector<std::string> argv;
     std::vector<std::string> environment;
@@ -36,7 +37,7 @@ private:
 };
 
 // The command with the variable ("NAME=value") set, in place of any former
-// value.
+// value; "NAME" alone: unset.
 Command with_variable(Command command, const std::string& variable);
 
 // The command with the options added to those the sanitizers are given,

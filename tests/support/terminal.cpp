@@ -240,7 +240,11 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::millise
         fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     }
 
-    const PreparedCommand prepared(command);
+    const bool names_itself = std::any_of(command.environment.begin(), command.environment.end(),
+                                          [](const std::string& variable) {
+                                              return variable == "TERM" || variable.rfind("TERM=", 0) == 0;
+                                          });
+    const PreparedCommand prepared(names_itself ? command : with_variable(command, "TERM=xterm"));
     child_ = fork();
     if (child_ < 0) {
         throw std::runtime_error("fork failed");
@@ -393,14 +397,25 @@ bool Terminal::running()
     return !ended_;
 }
 
+bool Terminal::marks_pastes() const
+{
+    const size_t marked = screen_.rfind(mark_pastes);
+    const size_t unmarked = screen_.rfind(stop_marking_pastes);
+    return marked != std::string::npos && (unmarked == std::string::npos || unmarked < marked);
+}
+
 testing::AssertionResult Terminal::settings_as_before() const
 {
     const termios now = settings_of(slave_);
-    if (same_settings(now, before_)) {
-        return testing::AssertionSuccess();
+    if (!same_settings(now, before_)) {
+        return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)
+                                           << " instead of " << describe_settings(before_);
     }
-    return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)
-                                       << " instead of " << describe_settings(before_);
+    if (marks_pastes()) {
+        return testing::AssertionFailure() << "the terminal was left marking pastes; the screen shows "
+                                           << hex(screen_);
+    }
+    return testing::AssertionSuccess();
 }
 
 bool Terminal::nonblocking() const

@@ -3,7 +3,9 @@
 
 // A pseudo-terminal with a program running on it as the session's controlling
 // terminal, the way a terminal emulator starts a shell; the test is the user
-// at the keyboard and reads the screen.
+// at the keyboard and reads the screen. Like an emulator it names itself in
+// TERM (xterm, unless the command sets TERM itself), and it keeps the one
+// mode of its own that the program may change: whether pastes are marked.
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -23,6 +25,10 @@
 // a session of its own without one, the terminal only its standard streams.
 // `nonblocking` starts it on a terminal that another program left
 // non-blocking (O_NONBLOCK on the terminal's open file).
+// What the program sends to ask the terminal to mark pastes, and to stop.
+inline const std::string mark_pastes = "\x1b[?2004h";
+inline const std::string stop_marking_pastes = "\x1b[?2004l";
+
 struct Streams {
     std::optional<std::string> piped_input;
     bool piped_output = false;
@@ -100,8 +106,11 @@ public:
     int status() const { return status_; }
     pid_t pid() const { return child_; }
 
+    // Whether the screen has last asked for pastes to be marked.
+    bool marks_pastes() const;
+
     // The terminal's settings as they were before the program started, and
-    // a check that they are so again.
+    // a check that they are so again, pastes unmarked as they were too.
     const termios& settings_before() const { return before_; }
     testing::AssertionResult settings_as_before() const;
     // Sets the terminal as a shell would while the program is stopped.
