@@ -13,6 +13,7 @@
 
 #include "builds.h"
 #include "child_process.h"
+#include "code_page_oracle.h"
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
@@ -121,7 +122,8 @@ protected:
     }
 
     // Ctrl+Z (or the signal) during the wait: the shell says the job stopped
-    // and prompts.
+    // and prompts. A stop the program sees coming asks the terminal to stop
+    // marking pastes first, as the shell's own commands have it.
     void stop_again(int stop_signal = 0)
     {
         ASSERT_TRUE(terminal_->in_key_mode());
@@ -133,6 +135,11 @@ protected:
         }
         ASSERT_TRUE(terminal_->shows("Stopped", mark));
         ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
+        if (stop_signal != SIGSTOP) {
+            const std::string& screen = terminal_->screen();
+            EXPECT_LT(screen.find(stop_marking_pastes, mark), screen.find("Stopped", mark))
+                << "the paste mode must be off before the stop; the screen shows " << hex(screen.substr(mark));
+        }
     }
 
     // The process of job 1.
@@ -147,13 +154,15 @@ protected:
         pid = static_cast<pid_t>(std::stol(digits));
     }
 
-    // fg: the program waits for a single key as before.
+    // fg: the program waits for a single key as before, pastes marked.
     void bring_back()
     {
         const size_t mark = terminal_->mark();
         terminal_->type("fg\r");
         ASSERT_TRUE(terminal_->shows(program_ + "\r\n", mark));
         ASSERT_TRUE(terminal_->in_key_mode()) << "after fg the program must read a single key";
+        const size_t continued = terminal_->screen().find(program_ + "\r\n", mark);
+        ASSERT_TRUE(terminal_->shows(mark_pastes, continued)) << "after fg pastes must be marked again";
     }
 
     // fg, then one key: the key is not echoed, and the program ends with
@@ -277,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
 
 // The program leading its own session on the terminal, with no shell to stop
 // it for (xterm -e, tmux new, exec): Ctrl+Z cannot stop it, and the wait goes
-// on as it was, the key unechoed and the terminal as before.
+// on as it was, the key unechoed and the terminal as before. The stop that
+// did not come took the paste mode off, and the wait puts it on again.
 class SessionLeaderTest : public testing::TestWithParam<Build> {};
 
 TEST_P(SessionLeaderTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
@@ -286,7 +296,9 @@ TEST_P(SessionLeaderTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
     SKIP_FOR(program.skip_reason);
     Terminal terminal(program.command);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
     terminal.type("\x1a");
+    ASSERT_TRUE(terminal.shows(stop_marking_pastes + mark_pastes, mark));
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
     ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
     ASSERT_TRUE(terminal.in_key_mode());

@@ -67,7 +67,8 @@ TEST(TerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
     ASSERT_TRUE(terminal.ended()) << "the q typed ahead is the key";
     EXPECT_TRUE(exited_with_zero(terminal.status()));
     // Typed while the terminal was still in line mode, the q was echoed then.
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\nq" + dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()),
+              hex(prompt_text + "дом\r\nq" + dom_answer_text + mark_pastes + stop_marking_pastes));
     EXPECT_TRUE(terminal.settings_as_before());
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
 }
@@ -328,9 +329,9 @@ TEST_P(NonBlockingTerminalTest, OutputHeldByCtrlSIsWrittenAfterCtrlQ)
     ASSERT_TRUE(sleeps_for_a_while(terminal)) << "nothing is drawn while the output is held";
     ASSERT_TRUE(terminal.running());
     terminal.type("\x11");
-    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_TRUE(terminal.nonblocking());
 }

@@ -121,9 +121,9 @@ TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
     terminal.type(word + "\r");
     const std::string answer = typed.definition != nullptr ? shown(label_text + *typed.definition)
                                                            : shown(not_found_text) + "\r\n";
-    ASSERT_TRUE(terminal.shows(answer));
+    ASSERT_TRUE(terminal.shows(answer + mark_pastes));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(shown(prompt_text) + word + "\r\n" + answer));
+    EXPECT_EQ(hex(terminal.screen()), hex(shown(prompt_text) + word + "\r\n" + answer + mark_pastes));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 

@@ -162,12 +162,16 @@ TEST_P(IgnoredSignalTest, LeavesTheWaitGoingOn)
     SKIP_FOR(program.skip_reason);
     Terminal terminal(started_after(program, c.before));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
     if (c.stop_first) {
         terminal.signal(SIGSTOP);
         ASSERT_TRUE(terminal.stopped());
         terminal.set_settings(terminal.settings_before());
     }
     terminal.signal(c.signal);
+    if (c.stop_first) {
+        ASSERT_TRUE(terminal.shows(mark_pastes, mark)) << "continued, the wait asks for marked pastes again";
+    }
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
     ASSERT_TRUE(terminal.running()) << "the signal must not end the wait";
     ASSERT_TRUE(terminal.in_key_mode());

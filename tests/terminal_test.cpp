@@ -45,11 +45,11 @@ TEST(TerminalTest, CharacterCutOffByTheEndOfInputIsNoLetter)
 TEST(TerminalTest, PipedInputAnswersThenWaitsForAKeyOnTheTerminal)
 {
     Terminal terminal(native_target().command, Streams{cp866("дом\nxyz"), false});
-    ASSERT_TRUE(terminal.shows(prompt_text + dom_answer_text));
+    ASSERT_TRUE(terminal.shows(prompt_text + dom_answer_text + mark_pastes));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
     EXPECT_TRUE(terminal.running()) << "the rest of the pipe must not stand for the key";
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + dom_answer_text + mark_pastes));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
@@ -66,9 +66,11 @@ TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
     ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
                                   "the answer in the pipe before the key"))
         << "the pipe holds " << hex(terminal.piped_output());
+    ASSERT_TRUE(terminal.shows(mark_pastes)) << "the terminal, not the pipe, is asked to mark pastes";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
-    EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n")) << "only the echo of the typed word";
+    EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n" + mark_pastes + stop_marking_pastes))
+        << "only the echo of the typed word, and the paste mode";
 }
 
 // A line of two words: the first is the word, and the rest of the line goes

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +15,10 @@ volatile sig_atomic_t terminal = -1;
 struct termios saved_settings;  // the terminal as the wait found it
 struct termios key_settings;    // the terminal during the wait
 volatile sig_atomic_t in_key_mode = 0;
+volatile sig_atomic_t marks_pastes = 0;  // the terminal is one that control bytes may be sent to
+
+constexpr char mark_pastes[] = "\x1b[?2004h";
+constexpr char leave_pastes_unmarked[] = "\x1b[?2004l";
 
 bool in_foreground()
 {
@@ -30,6 +36,32 @@ bool set(const struct termios& settings)
     return result == 0;
 }
 
+// Sends a control sequence to the terminal, all of it unless the write
+// fails: a terminal that takes none of it is left as it is.
+template <std::size_t size>
+void send(const char (&sequence)[size])
+{
+    std::size_t sent = 0;
+    while (sent < size - 1) {
+        const ssize_t count = write(terminal, sequence + sent, size - 1 - sent);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+}
+
+// Whether the terminal understands control sequences at all: one with no
+// name, or the dumb one, is sent none.
+bool takes_control_sequences()
+{
+    const char* name = std::getenv("TERM");
+    return name != nullptr && *name != '\0' && std::strcmp(name, "dumb") != 0;
+}
+
 }  // namespace
 
 bool key_mode::prepare(int fd)
@@ -45,6 +77,7 @@ bool key_mode::prepare(int fd)
     settings.c_cc[VTIME] = 0;
     key_settings = settings;
     in_key_mode = 0;
+    marks_pastes = takes_control_sequences() ? 1 : 0;
     return true;
 }
 
@@ -59,12 +92,18 @@ bool key_mode::enter()
         return false;
     }
     in_key_mode = 1;
+    if (marks_pastes) {
+        send(mark_pastes);
+    }
     return true;
 }
 
 void key_mode::leave()
 {
     if (in_key_mode && in_foreground()) {
+        if (marks_pastes) {
+            send(leave_pastes_unmarked);
+        }
         (void)set(saved_settings);  // a terminal that refuses them is one that is gone
     }
     in_key_mode = 0;

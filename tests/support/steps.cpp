@@ -9,14 +9,15 @@ void answer_dom(Terminal& terminal)
 {
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("дом\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes));
 }
 
 void press_key(Terminal& terminal, const std::vector<std::string>& pieces, std::chrono::milliseconds apart)
 {
     const std::string drawn = terminal.screen();
+    const std::string unmarked = terminal.marks_pastes() ? stop_marking_pastes : "";
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
             std::this_thread::sleep_for(apart);
@@ -25,7 +26,7 @@ void press_key(Terminal& terminal, const std::vector<std::string>& pieces, std::
     }
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
-    EXPECT_EQ(hex(terminal.screen()), hex(drawn)) << "the key must not be echoed";
+    EXPECT_EQ(hex(terminal.screen()), hex(drawn + unmarked)) << "the key must not be echoed";
     EXPECT_TRUE(terminal.settings_as_before());
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "bytes of the key were left behind";
 }

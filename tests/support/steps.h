@@ -15,7 +15,8 @@
 
 // At the prompt of the native program in a UTF-8 terminal, types "дом" and
 // Enter; checks the screen during the wait for a key: the prompt, the echoed
-// word and Enter, then the answer with the cursor right after it.
+// word and Enter, then the answer with the cursor right after it, and the
+// terminal asked to mark pastes.
 void answer_dom(Terminal& terminal);
 
 // How long the program waits for each further byte of a key (key_press.h).
@@ -24,7 +25,8 @@ inline constexpr std::chrono::milliseconds rest_of_key{rest_of_key_ms};
 
 // Types the key during the wait, its pieces `apart` from each other: the
 // program ends with status 0, the key is not echoed and none of its bytes is
-// left for the shell, and the terminal's settings are as before.
+// left for the shell, the terminal is asked to stop marking pastes if it
+// marks them, and its settings are as before.
 void press_key(Terminal& terminal, const std::vector<std::string>& pieces = {"q"},
                std::chrono::milliseconds apart = rest_of_key / 20);
 
