@@ -190,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"sun_function_key"}, "UTF-8", "\x1b[224z", "x"},
         KeyCase{{"rxvt_shift_arrow"}, "UTF-8", "\x1b[a", "x"},
         KeyCase{{"rxvt_ctrl_shift_insert"}, "UTF-8", "\x1b[2@", "x"},
+        // st's editing keys with Shift or Ctrl, sent as editing commands;
+        // its Ctrl+Delete is ESC [ M alone, which a mouse report is not.
+        KeyCase{{"st_insert"}, "UTF-8", "\x1b[4h", "x"},
+        KeyCase{{"st_shift_insert"}, "UTF-8", "\x1b[4l", "x"},
+        KeyCase{{"st_shift_delete"}, "UTF-8", "\x1b[2K", "x"},
+        KeyCase{{"st_ctrl_end"}, "UTF-8", "\x1b[J", "x"},
+        KeyCase{{"st_ctrl_insert"}, "UTF-8", "\x1b[L", "x"},
+        KeyCase{{"st_delete"}, "UTF-8", "\x1b[P", "x"},
+        KeyCase{{"st_ctrl_delete"}, "UTF-8", "\x1b[M", "abc", false, 50},
+        KeyCase{{"mouse_x10_values_in_the_same_burst"}, "UTF-8", "\x1b[M !!", "x", true, 50},
         // A control byte cuts a CSI short: still a key, as typed.
         KeyCase{{"csi_cut_by_enter"}, "UTF-8", "\x1b[\r", "x"},
         // Mode 1005: a column or row past 95 as a UTF-8 character.

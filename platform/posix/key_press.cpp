@@ -61,7 +61,7 @@ bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool
     if (final_byte >= 'a' && final_byte <= 'd') {
         return plain;  // rxvt's shifted arrows
     }
-    constexpr std::string_view key_finals = "~ABCDEFGHPQSZuz@^";
+    constexpr std::string_view key_finals = "~ABCDEFGHJKLPQSZhluz@^";
     return key_finals.find(static_cast<char>(final_byte)) != std::string_view::npos;
 }
 
@@ -93,6 +93,10 @@ int KeyPress::patience_ms() const
         return -1;
     case State::string_start:
         return reply_burst_ms;
+    case State::x10_mouse:
+        // A mouse report's values come with it; st's Ctrl+Delete is
+        // ESC [ M alone.
+        return mouse_left_ == 3 ? reply_burst_ms : rest_of_key_ms;
     default:
         return rest_of_key_ms;
     }
@@ -119,6 +123,9 @@ void KeyPress::no_more()
     // with its character, a key.
     if (state_ == State::string || state_ == State::string_escape) {
         report_ = true;
+    }
+    if (state_ == State::x10_mouse && mouse_left_ == 3) {
+        report_ = false;  // ESC [ M with no values: a key
     }
     state_ = State::done;
 }

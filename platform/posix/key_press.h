@@ -26,8 +26,10 @@
 // What a terminal sends of its own is taken whole too, but is no key press,
 // and the wait goes on:
 // - mouse reports (X10's ESC [ M and three values, each one character of the
-//   terminal's charset, as mode 1005 sends them in UTF-8; SGR's ESC [ < ...
-//   M or m; urxvt's ESC [ ... M) and focus reports (ESC [ I, ESC [ O);
+//   terminal's charset, as mode 1005 sends them in UTF-8, and in the same
+//   burst: ESC [ M with nothing at once after it is st's Ctrl+Delete; SGR's
+//   ESC [ < ... M or m; urxvt's ESC [ ... M) and focus reports (ESC [ I,
+//   ESC [ O);
 // - replies to a program's queries: a CSI whose parameters start with a
 //   private marker ('?', '>', '=': DA1, DA2, DECRQM, the colour scheme), up
 //   to a length that real replies fit, and every CSI whose final byte no key
@@ -36,8 +38,11 @@
 //   (Shift+Tab); 'u' (keys with modifiers, as kitty and xterm's
 //   modifyOtherKeys send them); 'z' (xterm's Sun function keys); rxvt's '$',
 //   '^' and '@' (editing keys with Shift, Ctrl, or both) and 'a'..'d' with
-//   no parameters (arrows with Shift). So window reports ('t'), DECREPTPARM
-//   ('x'), status reports ('n') and DECRQM's answers ('$ y') are none;
+//   no parameters (arrows with Shift); st's 'h', 'l', 'J', 'K', 'L', 'M' and
+//   'P' (Insert, Delete, Home and End with Shift or Ctrl, as editing
+//   commands: ESC [ 4 h, ESC [ 2 K, ESC [ M). So window reports ('t'),
+//   DECREPTPARM ('x'), status reports ('n') and DECRQM's answers ('$ y') are
+//   none;
 // - control strings: OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and
 //   APC (ESC _), and their eight-bit forms where bytes 80..9F are controls,
 //   up to their terminator, ST (ESC \, or 9C where it is a control), or BEL
