@@ -308,11 +308,13 @@ TEST_P(NonBlockingTerminalTest, WaitsWithoutSpinningAfterAStop)
     Terminal& terminal = *terminal_;
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     ASSERT_TRUE(sleeps_for_a_while(terminal));
+    const size_t mark = terminal.mark();
     terminal.signal(SIGSTOP);
     ASSERT_TRUE(terminal.stopped());
     terminal.set_settings(terminal.settings_before());
     terminal.signal(SIGCONT);
     ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_TRUE(terminal.shows(mark_pastes, mark)) << "continued, the wait asks for marked pastes again";
     ASSERT_TRUE(sleeps_for_a_while(terminal));
     ASSERT_TRUE(terminal.running()) << "the program must wait for the key";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));

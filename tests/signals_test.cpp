@@ -28,12 +28,14 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
 {
     Terminal terminal(native_target().command);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
     terminal.signal(SIGSTOP);
     ASSERT_TRUE(terminal.stopped());
     terminal.set_settings(terminal.settings_before());
 
     terminal.signal(SIGCONT);
     ASSERT_TRUE(terminal.in_key_mode()) << "after SIGCONT the program must read a single key";
+    ASSERT_TRUE(terminal.shows(mark_pastes, mark)) << "and ask for marked pastes again";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 

@@ -87,14 +87,19 @@ bool key_mode::enter()
         in_key_mode = 0;
         return true;
     }
+    // The paste mode goes on before key mode and off before line mode, so
+    // that it is on for as long as the terminal is in key mode.
+    if (marks_pastes) {
+        send(mark_pastes);
+    }
     if (!set(key_settings)) {
+        if (marks_pastes) {
+            send(leave_pastes_unmarked);
+        }
         in_key_mode = 0;  // a call that fails changes nothing
         return false;
     }
     in_key_mode = 1;
-    if (marks_pastes) {
-        send(mark_pastes);
-    }
     return true;
 }
 

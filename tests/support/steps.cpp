@@ -16,7 +16,7 @@ void answer_dom(Terminal& terminal)
 
 void press_key(Terminal& terminal, const std::vector<std::string>& pieces, std::chrono::milliseconds apart)
 {
-    const std::string drawn = terminal.screen();
+    const std::string drawn = terminal.screen_now();
     const std::string unmarked = terminal.marks_pastes() ? stop_marking_pastes : "";
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {

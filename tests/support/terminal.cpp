@@ -404,8 +404,9 @@ bool Terminal::marks_pastes() const
     return marked != std::string::npos && (unmarked == std::string::npos || unmarked < marked);
 }
 
-testing::AssertionResult Terminal::settings_as_before() const
+testing::AssertionResult Terminal::settings_as_before()
 {
+    read_available(std::chrono::milliseconds(0));
     const termios now = settings_of(slave_);
     if (!same_settings(now, before_)) {
         return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)

@@ -53,6 +53,12 @@ public:
 
     // Everything the program has drawn so far; its size marks a place.
     const std::string& screen() const { return screen_; }
+    // The same, with what the program has written by now read first.
+    const std::string& screen_now()
+    {
+        read_available(std::chrono::milliseconds(0));
+        return screen_;
+    }
     size_t mark() const { return screen_.size(); }
 
     // Each wait reads the screen until its condition holds, and fails,
@@ -112,7 +118,8 @@ public:
     // The terminal's settings as they were before the program started, and
     // a check that they are so again, pastes unmarked as they were too.
     const termios& settings_before() const { return before_; }
-    testing::AssertionResult settings_as_before() const;
+    // What the program has written so far is read first.
+    testing::AssertionResult settings_as_before();
     // Sets the terminal as a shell would while the program is stopped.
     void set_settings(const termios& settings);
 
