@@ -55,6 +55,28 @@ PreparedCommand::PreparedCommand(const Command& command)
     envp_.push_back(nullptr);
 }
 
+pid_t start_in_session(const Command& command, const posix_spawn_file_actions_t& actions)
+{
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all;
+    sigset_t none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const PreparedCommand prepared(command);
+    pid_t child = -1;
+    const int error =
+        posix_spawnp(&child, prepared.argv()[0], &actions, &attributes, prepared.argv(), prepared.envp());
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        throw std::runtime_error("cannot start " + command.argv[0] + ": " + std::strerror(error));
+    }
+    return child;
+}
+
 Command with_variable(Command command, const std::string& variable)
 {
     auto& environment = command.environment;
@@ -150,26 +172,8 @@ pid_t spawn(const Command& command, int input, int output)
         posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     }
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all;
-    sigset_t none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    const PreparedCommand prepared(command);
-    pid_t child = -1;
-    const int error =
-        posix_spawn(&child, prepared.argv()[0], &actions, &attributes, prepared.argv(), prepared.envp());
-    posix_spawnattr_destroy(&attributes);
+    const pid_t child = start_in_session(command, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        fail("cannot start " + command.argv[0], error);
-    }
     return child;
 }
 

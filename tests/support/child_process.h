@@ -5,6 +5,7 @@
 // how it ended.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -35,6 +36,12 @@ private:
     std::vector<char*> argv_;
     std::vector<char*> envp_;
 };
+
+// Starts the command in a session of its own, with default signal handling
+// and an empty signal mask, its standard streams as the file actions make
+// them; argv[0] is looked for on PATH where it holds no '/'. Throws where it
+// cannot start.
+pid_t start_in_session(const Command& command, const posix_spawn_file_actions_t& actions);
 
 // The command with the variable ("NAME=value") set, in place of any former
 // value; "NAME" alone: unset.

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the terminals cases need on Debian: a virtual X screen, the
+# X tools that type and paste there, the terminal emulators the cases run
+# the program in, and the multiplexers run inside xterm. Mesa's software
+# renderer draws for the emulators that use OpenGL; xfonts-base has the
+# fonts zutty asks for. Run as root. Safe to run again.
+set -euo pipefail
+
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(xvfb xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
+          xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen)
+need=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need+=("$package")
+done
+
+if [ "${#need[@]}" -gt 0 ]; then
+    apt-get update
+    apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}"

@@ -1,0 +1,141 @@
+#include "emulators.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+const PasteAction middle_click{"middle_click", "primary", {"click", "2"}};
+const PasteAction shift_insert{"shift_insert", "primary", {"key", "shift+Insert"}};
+const PasteAction ctrl_shift_v{"ctrl_shift_v", "clipboard", {"key", "ctrl+shift+v"}};
+
+// The software renderer, for the emulators that draw with OpenGL, with a
+// thread or two: many cases run at once.
+const std::vector<std::string> software_rendering = {"LIBGL_ALWAYS_SOFTWARE=1", "LP_NUM_THREADS=2"};
+
+bool on_path(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::vector<Emulator>& emulators()
+{
+    static const std::vector<Emulator> all = {
+        {"xterm", {"xterm"}, {"xterm", "-e", "sh", "{script}"}, {}, {middle_click, shift_insert}},
+        // urxvt asks before it pastes a text with control characters (its
+        // confirm-paste extension): y pastes.
+        {"urxvt",
+         {"urxvt"},
+         {"urxvt", "-e", "sh", "{script}"},
+         {},
+         {{"middle_click", "primary", {"click", "2"}, {}, "y"}, {"shift_insert", "primary", {"key", "shift+Insert"}, {}, "y"}},
+         {{"KP_Begin", "sends nothing for keypad 5 with Num Lock off"}}},
+        {"kitty",
+         {"kitty"},
+         {"kitty", "sh", "{script}"},
+         software_rendering,
+         {middle_click, shift_insert, ctrl_shift_v},
+         {{"ctrl+shift+Right", "moves to the next tab"}}},
+        {"alacritty",
+         {"alacritty"},
+         {"alacritty", "-e", "sh", "{script}"},
+         software_rendering,
+         {middle_click, shift_insert, ctrl_shift_v},
+         {{"KP_Begin", "sends nothing for keypad 5 with Num Lock off"}}},
+        // A VTE terminal.
+        {"sakura",
+         {"sakura"},
+         {"sakura", "-x", "sh {script}"},
+         {},
+         {middle_click, shift_insert, ctrl_shift_v},
+         {{"F11", "switches to full screen"}}},
+        {"qterminal",
+         {"qterminal"},
+         {"qterminal", "-e", "sh {script}"},
+         {},
+         {shift_insert, ctrl_shift_v},
+         {{"KP_Begin", "sends nothing for keypad 5 with Num Lock off"},
+          {"shift+Up", "scrolls its history a line"},
+          {"ctrl+shift+Right", "moves its tab"},
+          {"F11", "switches to full screen"}}},
+        {"st", {"st"}, {"st", "-e", "sh", "{script}"}, {}, {middle_click, shift_insert, ctrl_shift_v}},
+        {"mlterm", {"mlterm"}, {"mlterm", "-e", "sh", "{script}"}, {}, {middle_click, shift_insert}},
+        {"zutty",
+         {"zutty"},
+         {"zutty", "-e", "sh", "{script}"},
+         software_rendering,
+         {middle_click, shift_insert},
+         {},
+         0,
+         true},
+        // The multiplexers, inside xterm: a paste by xterm, and their own.
+        {"tmux",
+         {"xterm", "tmux"},
+         {"xterm", "-e", "tmux", "-S", "{folder}/tmux", "-f", "/dev/null", "new-session", "sh", "{script}"},
+         {},
+         {middle_click,
+          {"paste_buffer",
+           "",
+           {},
+           {{"tmux", "-S", "{folder}/tmux", "set-buffer", "--", "{text}"},
+            {"tmux", "-S", "{folder}/tmux", "paste-buffer", "-p"}}}},
+         {},
+         500},
+        {"screen",
+         {"xterm", "screen"},
+         {"xterm", "-e", "screen", "-c", "/dev/null", "-S", "dictionary", "sh", "{script}"},
+         {"SCREENDIR={folder}/screen"},
+         {middle_click,
+          {"paste_register",
+           "",
+           {},
+           {{"screen", "-S", "dictionary", "-X", "register", ".", "{text}"},
+            {"screen", "-S", "dictionary", "-X", "paste", "."}},
+           {},
+           "screen 4.9 marks pastes made through it, but never its own"}},
+         {{"ctrl+a", "takes it for the start of one of its commands, and a after it for Ctrl+A", "a"}},
+         300},
+    };
+    return all;
+}
+
+const std::vector<std::string>& x_tools()
+{
+    static const std::vector<std::string> tools = {"Xvfb", "xdotool", "xclip"};
+    return tools;
+}
+
+std::string emulator_skip_reason(const Emulator& emulator)
+{
+    std::string missing;
+    std::vector<std::string> needed = x_tools();
+    needed.insert(needed.end(), emulator.programs.begin(), emulator.programs.end());
+    for (const std::string& program : needed) {
+        if (!on_path(program)) {
+            missing += (missing.empty() ? "" : ", ") + program;
+        }
+    }
+    return missing.empty() ? ""
+                           : "not installed: " + missing + " (scripts/install-terminals.sh installs what is missing)";
+}
+
+std::string placed(std::string argument, const std::string& script, const std::string& folder)
+{
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{script}", script}, {"{folder}", folder}}) {
+        for (size_t at; (at = argument.find(mark)) != std::string::npos;) {
+            argument.replace(at, mark.size(), value);
+        }
+    }
+    return argument;
+}

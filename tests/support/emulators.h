@@ -1,0 +1,62 @@
+#ifndef EMULATORS_H
+#define EMULATORS_H
+
+// The terminal emulators that Debian ships and that run on a virtual X
+// screen without a GPU, and terminal multiplexers run inside one of them:
+// how each starts a command, how a person pastes into it, and which keys it
+// keeps for itself. Where an emulator's argument or name holds "{script}"
+// or "{folder}", the case's script and folder stand there.
+
+#include <string>
+#include <vector>
+
+// A paste as a person makes it: the terminal's own action on a selection.
+struct PasteAction {
+    std::string name;
+    std::string selection;             // "primary" or "clipboard"; empty: the multiplexer's own buffer
+    std::vector<std::string> xdotool;  // the click or the key that pastes
+    // Commands run instead, or before the X action, such as a multiplexer's
+    // own paste; "{text}" stands for the text.
+    std::vector<std::vector<std::string>> commands = {};
+    std::string confirm = {};          // the key that answers the terminal's question before it pastes
+    // Why the paste comes unmarked whatever the program asks, where it does:
+    // then its first character is the key, and the rest reaches the shell.
+    std::string unmarked = {};
+};
+
+// A key the terminal keeps for itself: nothing of it reaches the program.
+struct KeptKey {
+    std::string key;   // as the cases name it
+    std::string does;  // what the terminal does with it instead
+    std::string then = "q";  // the key that ends the wait after it
+};
+
+struct Emulator {
+    std::string name;
+    std::vector<std::string> programs;     // what it needs on PATH
+    std::vector<std::string> argv;         // runs `sh {script}`
+    std::vector<std::string> environment;  // besides DISPLAY
+    std::vector<PasteAction> pastes;
+    std::vector<KeptKey> kept = {};
+    // How long it holds Esc back to see whether a sequence follows: typed
+    // on sooner, the next key comes as Alt with it (a multiplexer's
+    // escape-time).
+    int escape_ms = 0;
+    // Whether it drops, at times on a loaded machine, all that is typed
+    // after the program has ended (none of it reaches the terminal).
+    bool drops_typing_at_times = false;
+};
+
+const std::vector<Emulator>& emulators();
+
+// The programs that every case needs besides the emulator: the virtual
+// screen and the X tools.
+const std::vector<std::string>& x_tools();
+
+// Why the emulator's cases cannot run here, or nothing.
+std::string emulator_skip_reason(const Emulator& emulator);
+
+// The argument with "{script}" and "{folder}" replaced.
+std::string placed(std::string argument, const std::string& script, const std::string& folder);
+
+#endif

@@ -1,0 +1,527 @@
+// The program in real terminal emulators, as a person uses it: each case
+// starts a terminal on a virtual X screen, types the word there with real
+// key events, and at the wait for a key presses a key, pastes with the
+// terminal's own action, makes the terminal reply to a query or report what
+// an earlier program left on, resizes the window, or stops the program with
+// Ctrl+Z and brings it back. Then it types on at once, as a person does, and
+// reads back what the shell gets next: exactly what was typed after the key.
+// The program must end with status 0 and leave the terminal's settings as
+// they were before it (stty -g).
+//
+// The program runs as the last command of a line in bash with job control,
+// which then reads the terminal's next lines up to the one typed after the
+// key; a line the key or the paste left behind would come first.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "builds.h"
+#include "child_process.h"
+#include "emulators.h"
+#include "key_press.h"
+#include "temporary_folder.h"
+#include "x_display.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+enum class Kind {
+    key,     // a key press (xdotool's name for it)
+    paste,   // the terminal's paste action
+    reply,   // a query written to the terminal during the wait: the terminal replies, then a key
+    report,  // a report mode an earlier program left on, what makes the terminal report, then a key
+    resize,  // the window made smaller during the wait, then a key
+    stop,    // Ctrl+Z, the shell's settings while stopped, fg, then a key
+};
+
+struct Case {
+    std::string name;
+    Kind kind;
+    std::string key = "q";  // the key pressed (last)
+    std::string bytes = {};  // the query written; for a report, what the earlier program switched on
+    std::function<void(XDisplay&, const std::string& window)> action = {};  // what makes the report
+    const PasteAction* paste = nullptr;
+};
+
+// A key that the terminal keeps is pressed, and the program must still wait;
+// then this one ends the wait.
+constexpr const char* ending_key = "q";
+
+const std::string typed_after = "echo typed";
+const std::string pasted = "x\necho PASTE-RAN\n";
+
+std::vector<Case> key_cases()
+{
+    std::vector<Case> cases;
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"letter", "q"},
+        {"cyrillic_letter", "Cyrillic_de"},
+        {"enter", "Return"},
+        {"tab", "Tab"},
+        {"shift_tab", "shift+Tab"},
+        {"backspace", "BackSpace"},
+        {"up", "Up"},
+        {"down", "Down"},
+        {"left", "Left"},
+        {"right", "Right"},
+        {"home", "Home"},
+        {"end", "End"},
+        {"insert", "Insert"},
+        {"delete", "Delete"},
+        {"page_up", "Prior"},
+        {"page_down", "Next"},
+        {"f1", "F1"},
+        {"f2", "F2"},
+        {"f3", "F3"},
+        {"f4", "F4"},
+        {"f5", "F5"},
+        {"f6", "F6"},
+        {"f7", "F7"},
+        {"f8", "F8"},
+        {"f9", "F9"},
+        {"f10", "F10"},
+        {"f11", "F11"},
+        {"f12", "F12"},
+        {"shift_f3", "shift+F3"},
+        {"ctrl_f5", "ctrl+F5"},
+        {"ctrl_up", "ctrl+Up"},
+        {"shift_up", "shift+Up"},
+        {"alt_up", "alt+Up"},
+        {"ctrl_shift_right", "ctrl+shift+Right"},
+        {"alt_x", "alt+x"},
+        {"ctrl_a", "ctrl+a"},
+        {"keypad_5", "KP_Begin"},
+        {"keypad_enter", "KP_Enter"},
+        {"keypad_plus", "KP_Add"},
+    };
+    for (const auto& [name, key] : keys) {
+        cases.push_back(Case{name, Kind::key, key});
+    }
+    // Esc alone is a key once nothing has followed it for the rest-of-key
+    // delay: what is typed on sooner is Alt with it.
+    cases.push_back(Case{"escape", Kind::key, "Escape"});
+    return cases;
+}
+
+std::vector<Case> reply_cases()
+{
+    const std::vector<std::pair<std::string, std::string>> queries = {
+        {"da1", "\x1b[c"},
+        {"da2", "\x1b[>c"},
+        {"da3", "\x1b[=c"},
+        {"status", "\x1b[5n"},
+        {"cursor_position", "\x1b[6n"},
+        {"cursor_position_dec", "\x1b[?6n"},
+        {"window_state", "\x1b[11t"},
+        {"window_position", "\x1b[13t"},
+        {"window_size_pixels", "\x1b[14t"},
+        {"text_area_size", "\x1b[18t"},
+        {"screen_size", "\x1b[19t"},
+        {"terminal_parameters", "\x1b[x"},
+        {"private_mode", "\x1b[?2004$p"},
+        {"ansi_mode", "\x1b[4$p"},
+        {"foreground_colour", "\x1b]10;?\x1b\\"},
+        {"background_colour", "\x1b]11;?\x07"},
+        {"version", "\x1b[>q"},
+        {"termcap", "\x1bP+q544e\x1b\\"},
+        {"setting", "\x1bP$qm\x1b\\"},
+        {"keyboard_flags", "\x1b[?u"},
+    };
+    std::vector<Case> cases;
+    for (const auto& [name, query] : queries) {
+        cases.push_back(Case{"reply_" + name, Kind::reply, ending_key, query});
+    }
+    return cases;
+}
+
+std::vector<Case> other_cases()
+{
+    const auto click = [](XDisplay& display, const std::string&) { display.tool({"xdotool", "click", "1"}); };
+    const auto motion = [](XDisplay& display, const std::string& window) {
+        display.tool({"xdotool", "mousemove", "--window", window, "60", "60"});
+        display.tool({"xdotool", "mousemove", "--window", window, "90", "70"});
+    };
+    const auto focus_away_and_back = [](XDisplay& display, const std::string& window) {
+        std::string root;
+        display.tool({"xdotool", "search", "--maxdepth", "0", ""}, &root);
+        display.tool({"xdotool", "windowfocus", root.substr(0, root.find('\n'))});
+        std::this_thread::sleep_for(milliseconds(50));
+        display.tool({"xdotool", "windowfocus", "--sync", window});
+    };
+    return {
+        Case{"focus_reports", Kind::report, ending_key, "\x1b[?1004h", focus_away_and_back},
+        Case{"mouse_reports_x10", Kind::report, ending_key, "\x1b[?1000h", click},
+        Case{"mouse_reports_sgr", Kind::report, ending_key, "\x1b[?1000h\x1b[?1006h", click},
+        Case{"mouse_motion_reports", Kind::report, ending_key, "\x1b[?1003h\x1b[?1006h", motion},
+        Case{"resize", Kind::resize},
+        Case{"ctrl_z_then_fg", Kind::stop},
+    };
+}
+
+struct TerminalCase {
+    const Emulator* emulator;
+    Build build;
+    Case c;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out)
+{
+    *out << c.emulator->name << "_" << testing::PrintToString(c.build) << "_" << c.c.name;
+}
+
+// Every case in every emulator with the dynamically linked program; with the
+// statically linked one, a case of each kind and the first paste action.
+std::vector<TerminalCase> all_cases()
+{
+    std::vector<Case> common = key_cases();
+    for (const std::vector<Case>& more : {reply_cases(), other_cases()}) {
+        common.insert(common.end(), more.begin(), more.end());
+    }
+    const std::vector<std::string> static_ones = {"letter",          "up",          "f5", "alt_x", "escape",
+                                                  "reply_text_area_size", "mouse_reports_sgr", "ctrl_z_then_fg"};
+    std::vector<TerminalCase> all;
+    for (const Emulator& emulator : emulators()) {
+        std::vector<Case> cases = common;
+        for (const PasteAction& paste : emulator.pastes) {
+            cases.push_back(Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste});
+        }
+        for (const Case& c : cases) {
+            all.push_back(TerminalCase{&emulator, Build::native, c});
+            const bool first_paste = c.paste == &emulator.pastes.front();
+            if (first_paste || std::find(static_ones.begin(), static_ones.end(), c.name) != static_ones.end()) {
+                all.push_back(TerminalCase{&emulator, Build::native_static, c});
+            }
+        }
+    }
+    return all;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The bytes as printf's octal escapes.
+std::string octal(const std::string& bytes)
+{
+    std::string escaped;
+    for (const char byte : bytes) {
+        char one[8];
+        std::snprintf(one, sizeof one, "\\%03o", static_cast<unsigned char>(byte));
+        escaped += one;
+    }
+    return escaped;
+}
+
+// The script the terminal runs: bash with job control, as a person's shell,
+// the program as the last command of a line, then the shell's next lines.
+std::string script_for(const TerminalCase& c, const std::string& folder)
+{
+    std::string before;
+    std::string after;
+    if (c.c.kind == Kind::report) {
+        // What an earlier program left on, printed as it leaves it; off
+        // again once the program is done, so that the shell reads typing.
+        std::string off = c.c.bytes;
+        std::replace(off.begin(), off.end(), 'h', 'l');
+        before = "printf '" + octal(c.c.bytes) + "'";
+        after = "printf '" + octal(off) + "'";
+    }
+    return "set -m\n"
+           "d='" + folder + "'\n"
+           "echo $$ > \"$d/shell\"\n"
+           "tty > \"$d/tty.new\" && mv \"$d/tty.new\" \"$d/tty\"\n"
+           // The terminal may set its pty up after the shell has started
+           // (VTE's IUTF8): the settings before are those it then has.
+           "until [ -e \"$d/start\" ]; do sleep 0.02; done\n"
+           "stty -g > \"$d/before\"\n" +
+           before + "\n"
+           "touch \"$d/started\"\n"
+           "\"$PROGRAM\"; status=$?\n"
+           "if [ $status = 148 ]; then\n"
+           "    stty -g > \"$d/stopped\"\n"
+           "    until [ -e \"$d/go\" ]; do sleep 0.02; done\n"
+           "    fg; status=$?\n"
+           "fi\n"
+           "echo $status > \"$d/status\"\n"
+           "stty -g > \"$d/after\"\n" +
+           after + "\n"
+           "while IFS= read -r line; do\n"
+           "    printf '%s\\n' \"$line\" >> \"$d/rest\"\n"
+           "    case $line in *'" + typed_after + "') break ;; esac\n"
+           "done\n"
+           "touch \"$d/done\"\n";
+}
+
+class TerminalsTest : public testing::TestWithParam<TerminalCase> {
+protected:
+    void SetUp() override
+    {
+        const TerminalCase& c = GetParam();
+        SKIP_FOR(TERMINALS_OFF_REASON);
+        SKIP_FOR(emulator_skip_reason(*c.emulator));
+        program_ = target(c.build);
+        SKIP_FOR(program_.skip_reason);
+        folder_.emplace("terminal-case");
+        ASSERT_TRUE(display_.emplace().name().size() > 1);
+    }
+
+    void TearDown() override
+    {
+        // The shell's session, whatever is left of it: a stopped job, say.
+        if (folder_) {
+            const std::string shell = read_file(path("shell"));
+            if (!shell.empty()) {
+                const pid_t session = static_cast<pid_t>(std::stol(shell));
+                for (const pid_t pid : all_processes()) {
+                    const std::vector<std::string> fields = process_stat(pid);
+                    if (fields.size() > 3 && std::stol(fields[3]) == session) {
+                        kill(pid, SIGKILL);
+                    }
+                }
+            }
+        }
+        display_.reset();
+    }
+
+    std::string path(const std::string& name) const { return folder_->path() + "/" + name; }
+
+    testing::AssertionResult eventually(const std::function<bool()>& done, const std::string& what,
+                                        milliseconds patience = milliseconds(10000))
+    {
+        for (const auto deadline = Clock::now() + patience; !done();) {
+            if (Clock::now() >= deadline) {
+                return testing::AssertionFailure() << "waited " << patience.count() << " ms for " << what;
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return testing::AssertionSuccess();
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+
+    void xdotool(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {"xdotool"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ASSERT_TRUE(display_->tool(argv)) << "xdotool failed";
+    }
+
+    // The program waits for the key: the terminal is out of line mode.
+    testing::AssertionResult waits_for_key()
+    {
+        const std::string terminal = read_file(path("tty"));
+        const std::string name = terminal.substr(0, terminal.find('\n'));
+        return eventually(
+            [&] {
+                const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                termios settings = {};
+                const bool key_mode = fd >= 0 && tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+                if (fd >= 0) {
+                    close(fd);
+                }
+                return key_mode;
+            },
+            "the program to wait for a key");
+    }
+
+    // How many bytes typed on the terminal nobody has read yet.
+    int unread()
+    {
+        const std::string terminal = read_file(path("tty"));
+        const int fd = open(terminal.substr(0, terminal.find('\n')).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int count = -1;
+        if (fd >= 0) {
+            ioctl(fd, FIONREAD, &count);
+            close(fd);
+        }
+        return count;
+    }
+
+    void write_to_terminal(const std::string& bytes)
+    {
+        const std::string terminal = read_file(path("tty"));
+        const int fd = open(terminal.substr(0, terminal.find('\n')).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+
+    // The key, or the terminal keeping it: then the program waits on, and
+    // the ending key ends the wait.
+    void press(const std::string& key)
+    {
+        for (const KeptKey& kept : GetParam().emulator->kept) {
+            if (kept.key == key) {
+                RecordProperty("kept", kept.does);
+                ASSERT_NO_FATAL_FAILURE(xdotool({"key", key}));
+                std::this_thread::sleep_for(milliseconds(300));
+                EXPECT_FALSE(exists("status")) << GetParam().emulator->name << " " << kept.does
+                                               << ", yet the wait ended";
+                ASSERT_NO_FATAL_FAILURE(xdotool({"key", kept.then}));
+                return;
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", key}));
+    }
+
+    Target program_;
+    std::optional<TemporaryFolder> folder_;
+    std::optional<XDisplay> display_;
+};
+
+TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
+{
+    const TerminalCase& c = GetParam();
+    const Emulator& emulator = *c.emulator;
+    const std::string script = path("script.sh");
+    std::ofstream(script) << script_for(c, folder_->path());
+    std::filesystem::create_directory(path("screen"));
+    std::filesystem::permissions(path("screen"), std::filesystem::perms::owner_all);
+
+    std::vector<std::string> argv;
+    for (const std::string& argument : emulator.argv) {
+        argv.push_back(placed(argument, script, folder_->path()));
+    }
+    std::vector<std::string> environment = {"PROGRAM=" + program_.command.argv[0], "LC_ALL=C.UTF-8",
+                                            "XDG_CONFIG_HOME=" + path("config"), "XDG_CACHE_HOME=" + path("cache"),
+                                            "XDG_RUNTIME_DIR=" + folder_->path()};
+    for (const std::string& variable : emulator.environment) {
+        environment.push_back(placed(variable, script, folder_->path()));
+    }
+    if (c.c.kind == Kind::paste && !c.c.paste->selection.empty()) {
+        display_->set_selection(c.c.paste->selection, pasted);
+    }
+    const pid_t terminal = display_->start(argv, environment);
+    ASSERT_TRUE(eventually([&] { return exists("tty"); }, emulator.name + " to start the shell", milliseconds(30000)));
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+            std::string found;
+            display_->tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(terminal)}, &found);
+            found = found.substr(0, found.find('\n'));
+            window = found;
+            return !found.empty();
+        },
+        emulator.name + "'s window"));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"windowfocus", "--sync", window}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"mousemove", "--window", window, "40", "40"}));
+    std::ofstream(path("start")).close();
+    ASSERT_TRUE(eventually([&] { return exists("started"); }, "the shell to start the program"));
+
+    const std::string before = read_file(path("before"));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", "STL"}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+    ASSERT_TRUE(waits_for_key());
+    // The terminal has had the request to mark pastes by now.
+    std::this_thread::sleep_for(milliseconds(50));
+
+    switch (c.c.kind) {
+    case Kind::key:
+        ASSERT_NO_FATAL_FAILURE(press(c.c.key));
+        break;
+    case Kind::paste: {
+        const PasteAction& paste = *c.c.paste;
+        for (const std::vector<std::string>& command : paste.commands) {
+            std::vector<std::string> placed_command;
+            for (const std::string& argument : command) {
+                placed_command.push_back(argument == "{text}" ? pasted : placed(argument, script, folder_->path()));
+            }
+            ASSERT_TRUE(display_->tool(placed_command, nullptr, environment)) << placed_command[0] << " failed";
+        }
+        if (!paste.xdotool.empty()) {
+            ASSERT_NO_FATAL_FAILURE(xdotool(paste.xdotool));
+        }
+        if (!paste.confirm.empty()) {
+            std::this_thread::sleep_for(milliseconds(200));
+            ASSERT_NO_FATAL_FAILURE(xdotool({"key", paste.confirm}));
+        }
+        // The terminal asks for the selection and writes it when it comes:
+        // a person types on after that.
+        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the paste to end the wait", milliseconds(3000)));
+        break;
+    }
+    case Kind::reply:
+        ASSERT_NO_FATAL_FAILURE(write_to_terminal(c.c.bytes));
+        std::this_thread::sleep_for(milliseconds(200));
+        EXPECT_FALSE(exists("status")) << "the reply ended the wait";
+        ASSERT_NO_FATAL_FAILURE(press(c.c.key));
+        break;
+    case Kind::report:
+        c.c.action(*display_, window);
+        std::this_thread::sleep_for(milliseconds(200));
+        EXPECT_FALSE(exists("status")) << "the report ended the wait";
+        ASSERT_NO_FATAL_FAILURE(press(c.c.key));
+        break;
+    case Kind::resize:
+        ASSERT_NO_FATAL_FAILURE(xdotool({"windowsize", window, "400", "300"}));
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_FALSE(exists("status")) << "the resize ended the wait";
+        ASSERT_NO_FATAL_FAILURE(press(c.c.key));
+        break;
+    case Kind::stop:
+        ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+        ASSERT_TRUE(eventually([&] { return exists("stopped"); }, "the shell to report the program stopped"));
+        EXPECT_EQ(read_file(path("stopped")), before) << "the shell's settings while the program is stopped";
+        std::ofstream(path("go")).close();
+        ASSERT_TRUE(waits_for_key()) << "after fg the program must wait for its key again";
+        std::this_thread::sleep_for(milliseconds(50));
+        ASSERT_NO_FATAL_FAILURE(press(c.c.key));
+        break;
+    }
+    if (c.c.key == "Escape") {
+        // Typed on sooner, the next key is Alt with the Esc.
+        std::this_thread::sleep_for(milliseconds(emulator.escape_ms + rest_of_key_ms * 2));
+    }
+    ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", typed_after}));
+    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+
+    // A terminal that drops the typing after the program has ended gets it
+    // again once nothing of it has come.
+    if (emulator.drops_typing_at_times && !eventually([&] { return exists("done"); }, "", milliseconds(3000)) &&
+        exists("status") && !exists("rest") && unread() == 0) {
+        std::fprintf(stderr, "%s dropped the typing after the program; typed again\n", emulator.name.c_str());
+        ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", typed_after}));
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+    }
+    EXPECT_TRUE(eventually([&] { return exists("done"); }, "the shell to read the line typed after the key"))
+        << emulator.name << (process_stat(terminal).empty() || process_stat(terminal)[0] == "Z" ? " has ended" : " runs")
+        << "; unread on the terminal: " << unread() << " bytes";
+    if (c.c.kind == Kind::paste && !c.c.paste->unmarked.empty()) {
+        RecordProperty("unmarked", c.c.paste->unmarked);
+        EXPECT_EQ(read_file(path("rest")), pasted.substr(1) + typed_after + "\n")
+            << c.c.paste->unmarked << ": the paste's first character is the key, and its rest the shell's";
+    } else {
+        EXPECT_EQ(read_file(path("rest")), typed_after + "\n") << "what the shell read after the program";
+    }
+    EXPECT_EQ(read_file(path("status")), "0\n") << "the program's exit status";
+    EXPECT_EQ(read_file(path("after")), before) << "the terminal's settings after the program (stty -g)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalsTest, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<TerminalCase>& info) {
+                             return testing::PrintToString(info.param);
+                         });
+
+}  // namespace
