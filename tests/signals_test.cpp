@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <deque>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -143,6 +144,92 @@ INSTANTIATE_TEST_SUITE_P(Sent, InterruptionTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::ValuesIn(every_ending_signal())),
                          TupleName());
+
+// The program as the first process of a PID namespace, as a container or
+// unshare --pid --fork starts it: the kernel drops its signals whose action
+// is the default one. An ending signal during the wait still ends the run,
+// with the terminal as before and the status a shell shows for the signal;
+// Ctrl+Z, which cannot stop it, leaves the wait as it was.
+std::string first_process_skip_reason()
+{
+    try {
+        const Outcome outcome = run(Command{{"/usr/bin/unshare", "--pid", "--fork", "/bin/true"}, {}}, Input(""));
+        if (WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0) {
+            return "";
+        }
+    } catch (const std::exception&) {
+    }
+    return "unshare --pid --fork cannot make a PID namespace here (it takes root, or user namespaces)";
+}
+
+// The process unshare started, in the namespace it made.
+pid_t first_process(pid_t unshare)
+{
+    const std::string task = "/proc/" + std::to_string(unshare) + "/task/" + std::to_string(unshare) + "/children";
+    pid_t child = -1;
+    std::ifstream(task) >> child;
+    return child;
+}
+
+Command as_first_process(const Target& program)
+{
+    Command command = without_sanitizer_signal_handlers(program.command);
+    command.argv.insert(command.argv.begin(), {"/usr/bin/unshare", "--pid", "--fork"});
+    return command;
+}
+
+class FirstProcessTest : public testing::TestWithParam<std::tuple<Build, Interruption>> {};
+
+TEST_P(FirstProcessTest, EndsOnAnEndingSignalWithItsStatus)
+{
+    const auto& [build, way] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(first_process_skip_reason());
+    Terminal terminal(as_first_process(program));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    if (way.keys.empty()) {
+        const pid_t program_pid = first_process(terminal.pid());
+        ASSERT_GT(program_pid, 0);
+        kill(program_pid, way.signal);
+    } else {
+        terminal.type(way.keys);  // unshare ignores SIGINT and waits
+    }
+    ASSERT_TRUE(terminal.ended());
+    // unshare exits with the status the program exited with.
+    ASSERT_TRUE(WIFEXITED(terminal.status())) << describe(terminal.status());
+    EXPECT_EQ(WEXITSTATUS(terminal.status()), 128 + way.signal);
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FirstProcessTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                                          Interruption{{"sigquit"}, Stage::wait, SIGQUIT, ""},
+                                                          Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
+                                                          Interruption{{"sighup"}, Stage::wait, SIGHUP, ""})),
+                         TupleName());
+
+class FirstProcessStopTest : public testing::TestWithParam<Build> {};
+
+TEST_P(FirstProcessStopTest, CtrlZLeavesTheWaitAsItWas)
+{
+    const Target program = target(GetParam());
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(first_process_skip_reason());
+    Terminal terminal(as_first_process(program));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.shows(stop_marking_pastes + mark_pastes, mark));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
+    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, FirstProcessStopTest, testing::Values(Build::native, Build::native_static),
+                         testing::PrintToStringParamName());
 
 // Signals that do not end the wait: one ignored by whoever started the
 // program stays ignored, and so does SIGPIPE, which the program ignores

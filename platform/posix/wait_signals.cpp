@@ -1,5 +1,7 @@
 #include "wait_signals.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -77,11 +79,20 @@ void install(int number, void (*handler)(int))
 // it stays blocked while this handler runs and is delivered again, with its
 // former action, on return. A fault (SIGSEGV, ...) comes back the same way,
 // or as the faulting instruction runs again.
+//
+// The first process of a PID namespace (a container's, unshare --pid
+// --fork) is the one whose signals the kernel drops where their action is
+// the default: the signal raised again would be lost and the wait would go
+// on, in line mode. It ends with the status a shell gives a program that
+// signal ends, 128 and its number.
 void end_on_signal(int number)
 {
     const int saved_errno = errno;
     change.undo();
     restore_actions();
+    if (getpid() == 1) {
+        _exit(128 + number);
+    }
     (void)raise(number);  // the signal is a valid one: it has just come
     errno = saved_errno;
 }

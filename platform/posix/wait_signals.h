@@ -12,7 +12,9 @@
 // that stops it (Ctrl+Z's SIGTSTP, SIGTTIN, SIGTTOU; SIGSTOP cannot be) and
 // SIGCONT:
 // - a signal that ends the process undoes the change, then ends it as it
-//   would have without the wait, by its former action;
+//   would have without the wait, by its former action; as the first process
+//   of a PID namespace, whose signals of default action the kernel drops,
+//   it exits with status 128 and the signal's number instead;
 // - a stop signal undoes the change, stops the process as it normally would,
 //   and once it is continued makes the change again;
 // - SIGCONT, after a stop the program did not see coming (SIGSTOP, terminal
