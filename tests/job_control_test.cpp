@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "builds.h"
@@ -43,7 +44,7 @@ const Shell bash{{"bash"},
 const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
-enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill };
+enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill, esc_then_ctrl_z };
 
 void PrintTo(Ending ending, std::ostream* out)
 {
@@ -68,6 +69,9 @@ void PrintTo(Ending ending, std::ostream* out)
         break;
     case Ending::sigstop_then_kill:
         *out << "sigstop_then_kill";
+        break;
+    case Ending::esc_then_ctrl_z:
+        *out << "esc_then_ctrl_z";
         break;
     }
 }
@@ -111,23 +115,28 @@ protected:
     }
 
     // Brings the program, run from the shell, to the wait for a key, then
-    // stops it with Ctrl+Z, or with the stop signal given (sent as kill does).
-    void stop_during_the_wait(int stop_signal = 0)
+    // stops it with Ctrl+Z, or with the stop signal given (sent as kill does);
+    // `typed_first` is typed just before Ctrl+Z, within the rest-of-key delay.
+    void stop_during_the_wait(int stop_signal = 0, const std::string& typed_first = "")
     {
         terminal_->type(program_ + "\r");
         ASSERT_TRUE(terminal_->shows(prompt_text));
         terminal_->type("дом\r");
         ASSERT_TRUE(terminal_->shows(dom_answer_text));
-        ASSERT_NO_FATAL_FAILURE(stop_again(stop_signal));
+        ASSERT_NO_FATAL_FAILURE(stop_again(stop_signal, typed_first));
     }
 
     // Ctrl+Z (or the signal) during the wait: the shell says the job stopped
     // and prompts. A stop the program sees coming asks the terminal to stop
     // marking pastes first, as the shell's own commands have it.
-    void stop_again(int stop_signal = 0)
+    void stop_again(int stop_signal = 0, const std::string& typed_first = "")
     {
         ASSERT_TRUE(terminal_->in_key_mode());
         const size_t mark = terminal_->mark();
+        if (!typed_first.empty()) {
+            terminal_->type(typed_first);
+            std::this_thread::sleep_for(rest_of_key / 4);  // read by the program, which waits for more
+        }
         if (stop_signal == 0) {
             terminal_->type("\x1a");
         } else {
@@ -170,6 +179,11 @@ protected:
     void bring_back_and_press_a_key()
     {
         ASSERT_NO_FATAL_FAILURE(bring_back());
+        ASSERT_NO_FATAL_FAILURE(press_a_key());
+    }
+
+    void press_a_key()
+    {
         const size_t mark = terminal_->mark();
         terminal_->type("q");
         ASSERT_TRUE(terminal_->shows(shell_prompt, mark));
@@ -192,7 +206,7 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
                             : ending == Ending::sigttin ? SIGTTIN
                             : ending == Ending::sigstop_then_kill ? SIGSTOP
                                                                   : 0;
-    ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal));
+    ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal, ending == Ending::esc_then_ctrl_z ? "\x1b" : ""));
     if (ending == Ending::sigstop_then_kill) {
         // SIGSTOP, which no program can catch, leaves the terminal in key
         // mode; dash does not set it back, so its user does (stty sane).
@@ -204,6 +218,13 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
     switch (ending) {
     case Ending::fg:
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
+    case Ending::esc_then_ctrl_z:
+        // The Esc read before the stop is forgotten: after fg it neither
+        // ends the wait by itself nor joins the key.
+        ASSERT_NO_FATAL_FAILURE(bring_back());
+        EXPECT_TRUE(terminal().stays_quiet(rest_of_key * 3)) << "the wait must go on after fg";
+        ASSERT_NO_FATAL_FAILURE(press_a_key());
         break;
     case Ending::kill:
         // The job ends at once, whatever it was doing when it was stopped.
@@ -281,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(bash, dash),
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
-                                                          Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill)),
+                                                          Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill,
+                                                          Ending::esc_then_ctrl_z)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop

@@ -32,7 +32,10 @@ namespace {
 // Reads one key press whole; a report, a reply or a control string that
 // comes first is read whole as well, and the wait goes on. Each read takes
 // as many bytes as the key grammar says cannot pass the key's end: one at a
-// time mostly, a few at a time inside a paste.
+// time mostly, a few at a time inside a paste. A stop in the middle of a key
+// (Esc, then Ctrl+Z) forgets what came of it before: after fg the wait
+// starts afresh, and the Esc neither ends it by itself nor joins what is
+// typed next.
 int read_key(int terminal, KeyPress& key)
 {
     unsigned char bytes[8];
@@ -40,18 +43,29 @@ int read_key(int terminal, KeyPress& key)
         if (read_waiting(terminal, bytes, 1, -1) != 1) {
             return EOF;  // the end of input, or a terminal that is gone
         }
-        const int first = bytes[0];
+        int first = bytes[0];
         key.add(bytes[0]);
+        unsigned long continued = wait_signals::continues();
         while (key.wants_more()) {
             const std::size_t size = std::min(key.safe_to_read(), sizeof bytes);
             const ssize_t count = read_waiting(terminal, bytes, size, key.patience_ms());
-            if (count <= 0) {
+            if (wait_signals::continues() != continued) {
+                continued = wait_signals::continues();
+                key.reset();
+                if (count <= 0) {
+                    break;  // nothing since: wait for a key from the start
+                }
+                first = bytes[0];
+            } else if (count <= 0) {
                 key.no_more();
                 break;
             }
             for (ssize_t i = 0; i < count; ++i) {
                 key.add(bytes[i]);
             }
+        }
+        if (key.wants_more()) {
+            continue;  // forgotten by a stop
         }
         if (key.is_key()) {
             return first;

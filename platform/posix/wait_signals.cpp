@@ -14,6 +14,7 @@ wait_signals::Change change = {nullptr, nullptr};
 sigset_t caught_signals;
 sigset_t installed;  // those whose action is ours now
 struct sigaction saved_actions[NSIG];
+volatile sig_atomic_t continue_count = 0;
 
 // Every signal whose default action ends the process, as this system defines
 // them: POSIX's, then those only some systems have.
@@ -127,6 +128,7 @@ void stop(int number)
 void continued(int)
 {
     const int saved_errno = errno;
+    continue_count = continue_count + 1;
     (void)change.redo();  // a terminal that refuses key mode now: the read goes on in its mode
     errno = saved_errno;
 }
@@ -154,6 +156,7 @@ bool wait_signals::begin(Change with)
         sigaddset(&caught_signals, number);
     }
     sigemptyset(&installed);
+    continue_count = 0;
 
     const CaughtSignalsHeld held;
     change = with;
@@ -170,6 +173,11 @@ bool wait_signals::begin(Change with)
         sigaddset(&installed, number);
     }
     return change.redo();
+}
+
+unsigned long wait_signals::continues()
+{
+    return static_cast<unsigned long>(continue_count);
 }
 
 void wait_signals::end()

@@ -40,6 +40,10 @@ bool begin(Change change);
 // that comes meanwhile is delivered afterwards, with its former action.
 void end();
 
+// How many times the process has been continued (SIGCONT) since begin():
+// a caller sees by it that a stop came in the middle of what it was doing.
+unsigned long continues();
+
 }  // namespace wait_signals
 
 #endif
