@@ -234,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ConsoleKeys{{"emoji_between_letters"}, "0053D83DDE000054000D", "S?T\n"},
                     ConsoleKeys{{"cyrillic_letters"}, "0434043E043C000D", cp866("дом\n")},
                     // The pair split by a read of 4096: taken whole with the next read.
-                    ConsoleKeys{{"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"}),
+                    ConsoleKeys{{"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"},
+                    // A line that fills a read with its CR: the LF comes in the next.
+                    ConsoleKeys{{"cr_filling_a_read"}, "0020x4095.000D", std::string(4095, ' ') + "\n"}),
     testing::PrintToStringParamName());
 
 // The keyboard on a terminal and standard output a pipe, read as it comes:

@@ -97,18 +97,19 @@ private:
     {
         wchar_t characters[4096];
         std::size_t count = 0;
-        if (pending_surrogate_ != 0) {
-            characters[count++] = pending_surrogate_;
-            pending_surrogate_ = 0;
+        if (held_ != 0) {
+            characters[count++] = held_;
+            held_ = 0;
         }
+        const std::size_t room = std::size(characters) - count;
         DWORD read = 0;
-        if (ReadConsoleW(console_, characters + count, static_cast<DWORD>(std::size(characters) - count),
-                         &read, nullptr) == 0 ||
+        if (ReadConsoleW(console_, characters + count, static_cast<DWORD>(room), &read, nullptr) == 0 ||
             read == 0) {
             ended_ = true;  // the console is gone
             read = 0;
         }
         count += read;
+        const bool filled = read == room;  // the line goes on in the next read
         // Ctrl+Z ends the input, as in text mode.
         for (std::size_t i = 0; i < count; ++i) {
             if (characters[i] == L'\x1A') {
@@ -117,9 +118,12 @@ private:
             }
         }
         // A character of two UTF-16 units split by the read is taken whole
-        // with the next one.
-        if (!ended_ && count > 0 && characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF) {
-            pending_surrogate_ = characters[--count];
+        // with the next one; so is a CR that filled the read, whose LF the
+        // next read brings (a line of 4095 characters and Enter).
+        if (!ended_ && count > 0 &&
+            ((characters[count - 1] >= 0xD800 && characters[count - 1] <= 0xDBFF) ||
+             (filled && characters[count - 1] == L'\r'))) {
+            held_ = characters[--count];
         }
         text_.clear();
         for (std::size_t i = 0; i < count; ++i) {
@@ -143,7 +147,7 @@ private:
 
     HANDLE console_;
     std::string text_;
-    wchar_t pending_surrogate_ = 0;
+    wchar_t held_ = 0;  // the last unit of a read, for the next one
     bool ended_ = false;
 };
 
