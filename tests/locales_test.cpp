@@ -247,22 +247,33 @@ std::vector<std::string> shared_objects(pid_t pid)
     return objects;
 }
 
+// The C library's own folder of conversion modules: gconv beside the C
+// library this process runs with, whatever the architecture names its
+// library folder.
+std::filesystem::path system_gconv_folder()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos && line.size() > 10 && line.compare(line.size() - 10, 10, "/libc.so.6") == 0) {
+            return std::filesystem::path(line.substr(path)).parent_path() / "gconv";
+        }
+    }
+    return {};
+}
+
 // A folder that the C library would take conversion modules from: a
 // gconv-modules file and the KOI8-R module, copied from the system's.
 class ModuleFolder {
 public:
     ModuleFolder()
     {
-        for (const char* system : {"/usr/lib/x86_64-linux-gnu/gconv", "/usr/lib/i386-linux-gnu/gconv",
-                                   "/usr/lib/aarch64-linux-gnu/gconv", "/usr/lib/gconv", "/usr/lib64/gconv"}) {
-            const std::filesystem::path module = std::filesystem::path(system) / "KOI8-R.so";
-            if (std::filesystem::exists(module)) {
-                std::filesystem::copy_file(module, folder_.path() + "/KOI8-R.so");
-                std::ofstream(folder_.path() + "/gconv-modules") << "module KOI8-R// INTERNAL KOI8-R 1\n"
-                                                                 << "module INTERNAL KOI8-R// KOI8-R 1\n";
-                made_ = true;
-                break;
-            }
+        const std::filesystem::path module = system_gconv_folder() / "KOI8-R.so";
+        if (std::filesystem::exists(module)) {
+            std::filesystem::copy_file(module, folder_.path() + "/KOI8-R.so");
+            std::ofstream(folder_.path() + "/gconv-modules") << "module KOI8-R// INTERNAL KOI8-R 1\n"
+                                                             << "module INTERNAL KOI8-R// KOI8-R 1\n";
+            made_ = true;
         }
     }
 

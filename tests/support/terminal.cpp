@@ -135,14 +135,21 @@ std::optional<Activity> activity_of(const std::string& pid, const std::string& t
         return std::nullopt;  // running, or gone
     }
     Activity activity;
+    // The numbers are this architecture's; poll and wait4 are calls that
+    // some have only through ppoll and waitid.
     if (number == SYS_read) {
         activity.reading = is_terminal(pid, static_cast<long long>(arguments[0]), terminal);
+#ifdef SYS_poll
     } else if (number == SYS_poll && static_cast<int>(arguments[2]) < 0) {
         activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
+#endif
     } else if (number == SYS_ppoll && arguments[2] == 0) {
         activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
     }
-    activity.waiting = number == SYS_wait4 || number == SYS_waitid;
+    activity.waiting = number == SYS_waitid;
+#ifdef SYS_wait4
+    activity.waiting = activity.waiting || number == SYS_wait4;
+#endif
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line)) {
