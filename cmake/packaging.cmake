@@ -15,20 +15,22 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 if(WIN32)
     # dictionary-<version>-win32.zip: the program, a README in English and
     # one in Russian, and the licence, all with the CR LF line ends of
-    # Windows. The Russian README is UTF-16 (little-endian, with its byte
-    # order mark), which both Notepad and cmd's type show right, whatever
-    # the console's code page.
+    # Windows. Both READMEs hold Russian words, so both are UTF-16
+    # (little-endian, with its byte order mark), which Notepad and cmd's type
+    # show right whatever the console's code page; in the ANSI code page
+    # the English one showed its words as mojibake wherever that is not 1251.
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win32")
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-    configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
     string(ASCII 239 187 191 byte_order_mark)  # U+FEFF in UTF-8, to open the file
-    configure_file(packaging/README.ru.txt.in README.ru.utf8.txt @ONLY NEWLINE_STYLE CRLF)
     find_program(DICTIONARY_ICONV iconv REQUIRED)
-    execute_process(COMMAND "${DICTIONARY_ICONV}" -f UTF-8 -t UTF-16LE
-        INPUT_FILE "${PROJECT_BINARY_DIR}/README.ru.utf8.txt"
-        OUTPUT_FILE "${PROJECT_BINARY_DIR}/README.ru.txt"
-        COMMAND_ERROR_IS_FATAL ANY)
+    foreach(readme README README.ru)
+        configure_file(packaging/${readme}.txt.in ${readme}.utf8.txt @ONLY NEWLINE_STYLE CRLF)
+        execute_process(COMMAND "${DICTIONARY_ICONV}" -f UTF-8 -t UTF-16LE
+            INPUT_FILE "${PROJECT_BINARY_DIR}/${readme}.utf8.txt"
+            OUTPUT_FILE "${PROJECT_BINARY_DIR}/${readme}.txt"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/README.ru.txt"
         "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
