@@ -1,6 +1,6 @@
-# Release packages, made by CPack: a Debian package of the native program
-# (cmake --workflow --preset package) and a zip of the Windows program
-# (cmake --workflow --preset package-windows).
+# Release packages: a Debian package of the native program, made by
+# dpkg-buildpackage (cmake --workflow --preset package), and a zip of the
+# Windows program, made by CPack (cmake --workflow --preset package-windows).
 
 set(CPACK_PACKAGE_NAME dictionary)
 set(CPACK_PACKAGE_VENDOR "The dictionary authors")
@@ -35,52 +35,37 @@ if(WIN32)
     install(FILES "${PROJECT_BINARY_DIR}/README.txt" "${PROJECT_BINARY_DIR}/README.ru.txt"
         "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION .)
 else()
-    # dictionary_<version>_<arch>.deb, installing under /usr, with its
-    # dependencies read off the program by dpkg-shlibdeps.
-    set(CPACK_GENERATOR DEB)
-    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # Without dpkg-shlibdeps CPack would make a package with no Depends and
-    # say nothing: the package preset's configure stops instead.
+    # The Debian package: dpkg-buildpackage makes it from debian/, with the
+    # source package, the -dbgsym package and the .buildinfo, in build-package/
+    # (target deb, the package preset). Its install step is this project's.
     option(DICTIONARY_PACKAGE "This build makes the Debian package (the package preset)" OFF)
     if(DICTIONARY_PACKAGE)
-        find_program(DICTIONARY_DPKG_SHLIBDEPS dpkg-shlibdeps)
-        if(NOT DICTIONARY_DPKG_SHLIBDEPS)
-            message(FATAL_ERROR "The Debian package's dependencies are read by dpkg-shlibdeps, which is "
-                "not installed. On Debian: apt-get install dpkg-dev")
+        find_program(DICTIONARY_DPKG_BUILDPACKAGE dpkg-buildpackage)
+        find_program(DICTIONARY_DH dh)
+        if(NOT DICTIONARY_DPKG_BUILDPACKAGE OR NOT DICTIONARY_DH)
+            message(FATAL_ERROR "The Debian package is built by dpkg-buildpackage and debhelper, which are "
+                "not installed. On Debian: apt-get install dpkg-dev debhelper")
         endif()
+        add_custom_target(deb
+            COMMAND "${PROJECT_SOURCE_DIR}/packaging/build_deb.sh" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}"
+            USES_TERMINAL VERBATIM)
     endif()
-    set(CPACK_DEBIAN_PACKAGE_SECTION text)
-    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Dictionary developers <dictionary@example.org>")
-    string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-        "dictionary asks for one Russian word, prints its definition or says that\n"
-        "it does not know the word, waits for one key press and exits. It knows\n"
-        "four words. Its texts are held as Windows-1251 and spoken to the console\n"
-        "in code page 866, as on a Russian Windows system; in a terminal they are\n"
-        "shown and typed in the charset of the user's locale.")
 endif()
 
 # The same sources make the same packages, byte for byte, wherever and by
 # whomever they are built (tests/reproducible_packages.sh checks it). The
-# files in them carry the release date as their time (a SOURCE_DATE_EPOCH set
-# for cpack wins), and the zip's times, which the zip format keeps as a local
-# date and time, are those of UTC whatever the builder's time zone. The
-# installed files' modes are the install rules' own, the directories' are
-# set above; after the fact, the Debian package's ar members get the mode
-# dpkg-deb gives them (deb_member_modes.cmake) and the zip's entries root as
-# their owner (zip_owners.cmake).
+# Debian package's tools see to it for theirs. The zip's files carry the
+# release date as their time (a SOURCE_DATE_EPOCH set for cpack wins), and
+# its times, which the zip format keeps as a local date and time, are those
+# of UTC whatever the builder's time zone. The installed files' modes are the
+# install rules' own, the directories' are set above; after the fact the
+# zip's entries get root as their owner (zip_owners.cmake).
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/release_date_for_cpack.cmake")
 file(WRITE "${CPACK_PROJECT_CONFIG_FILE}"
     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n"
     "    set(ENV{SOURCE_DATE_EPOCH} ${DICTIONARY_RELEASE_EPOCH})\n"
     "endif()\n"
     "set(ENV{TZ} UTC0)\n")
-if(NOT WIN32)
-    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake")
-else()
-    set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/zip_owners.cmake")
-endif()
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/zip_owners.cmake")
 
 include(CPack)

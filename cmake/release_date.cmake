@@ -1,14 +1,14 @@
-# The release date, read from the newest entry of packaging/changelog, the one
+# The release date, read from the newest entry of debian/changelog, the one
 # place it is written: its trailer line, " -- name <address>  Wed, 23 Dec 2026
 # 23:00:00 +0000". Sets DICTIONARY_RELEASE_EPOCH (seconds since 1970, for the
 # packages' file times) and DICTIONARY_RELEASE_MONTH ("December 2026", for
 # the man page; DICTIONARY_RELEASE_MONTH_RU, "декабрь 2026", for the Russian
 # one).
 
-file(STRINGS "${PROJECT_SOURCE_DIR}/packaging/changelog" trailer REGEX "^ -- " LIMIT_COUNT 1)
+file(STRINGS "${PROJECT_SOURCE_DIR}/debian/changelog" trailer REGEX "^ -- " LIMIT_COUNT 1)
 set(date_pattern "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) \\+0000$")
 if(NOT trailer MATCHES "${date_pattern}")
-    message(FATAL_ERROR "packaging/changelog: no date in UTC in the newest entry's trailer line: ${trailer}")
+    message(FATAL_ERROR "debian/changelog: no date in UTC in the newest entry's trailer line: ${trailer}")
 endif()
 set(day ${CMAKE_MATCH_1})
 set(month_abbreviation ${CMAKE_MATCH_2})
@@ -19,7 +19,7 @@ set(month_abbreviations Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(month_names January February March April May June July August September October November December)
 list(FIND month_abbreviations ${month_abbreviation} month_index)
 if(month_index LESS 0)
-    message(FATAL_ERROR "packaging/changelog: no such month: ${month_abbreviation}")
+    message(FATAL_ERROR "debian/changelog: no such month: ${month_abbreviation}")
 endif()
 list(GET month_names ${month_index} month_name)
 set(DICTIONARY_RELEASE_MONTH "${month_name} ${year}")

@@ -5,10 +5,12 @@
 # that went through the C library's fortified wrappers (_FORTIFY_SOURCE),
 # which the program's line table shows as code from the C library's
 # bits/*.h headers. The last needs the program's debug information: give the
-# program as built, before it is stripped.
+# program as built, before it is stripped, or the stripped program and its
+# separate debug file (a -dbgsym package's).
 set -eu
 
-program=${1:?usage: check_hardening.sh PROGRAM}
+program=${1:?usage: check_hardening.sh PROGRAM [DEBUG-FILE]}
+debug=${2:-$program}
 failed=0
 
 fail() {
@@ -26,9 +28,9 @@ echo "$dynamic" | grep -q 'FLAGS_1.*PIE' || fail "no PIE flag"
 echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|FLAGS_1.*NOW' || fail "symbols are bound lazily (no BIND_NOW: -z now)"
 echo "$segments" | grep -q 'GNU_RELRO' || fail "no read-only relocations (no GNU_RELRO: -z relro)"
 echo "$symbols" | grep -q '__stack_chk_fail' || fail "no stack protector (-fstack-protector-strong)"
-if ! readelf --sections --wide "$program" | grep -q '\.debug_line'; then
+if ! readelf --sections --wide "$debug" | grep -q '\.debug_line'; then
     fail "no debug information to see the fortified calls in"
-elif ! objdump --dwarf=decodedline "$program" |
+elif ! objdump --dwarf=decodedline "$debug" |
         grep -Eq '/bits/(poll2|fcntl2|unistd|stdio2|string_fortified|wchar2)\.h:$'; then
     fail "no call through a fortified wrapper (-D_FORTIFY_SOURCE)"
 fi

@@ -6,8 +6,10 @@
 # user (where this runs as root), and the time of the build. Run as
 #   tests/reproducible_packages.sh [PACKAGE...]
 # from anywhere in the tree; each PACKAGE given (one built before, elsewhere)
-# must be the same bytes as well; it needs what the package presets need (dpkg-dev,
-# the cross compiler) and diffoscope to explain a difference.
+# must be the same bytes as well; it needs what the package presets need
+# (dpkg-dev and debhelper, the cross compiler) and diffoscope to explain a
+# difference. The Debian packages compared are the program's and its
+# -dbgsym; the .buildinfo records the build's time and folder by design.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -39,7 +41,8 @@ build_in() {
         "$@" cmake --workflow --preset package-windows
     ) > "$tree.log" 2>&1 || { cat "$tree.log" >&2; echo "the build in $tree failed" >&2; return 1; }
     mkdir "$tree/out"
-    cp "$tree"/build-package/dictionary_*.deb "$tree"/build-windows/dictionary-*-win32.zip "$tree/out/"
+    cp "$tree"/build-package/dictionary_*.deb "$tree"/build-package/dictionary-dbgsym_*.deb \
+        "$tree"/build-windows/dictionary-*-win32.zip "$tree/out/"
 }
 
 first="$work/a/dictionary"
