@@ -5,7 +5,9 @@
 # The project is cloned into it, and the README's commands run there word for
 # word, as root with no LANG: the run command on a pseudo-terminal, typed at
 # (a word, a key; the Russian texts must read as UTF-8 and the status be 0),
-# then the test command, which must pass. Run as root, as
+# then the test command, which must pass. Before them, on the system as it
+# was made, the Debian source package builds with build-essential and its
+# Build-Depends alone. Run as root, as
 #   tests/fresh_debian.sh
 # from anywhere in the tree; it needs mmdebstrap and python3. Nothing is kept
 # between runs: the system is made anew each time, and its mounts go with it
@@ -79,6 +81,21 @@ git clone --quiet --no-local "$source_dir" "$root/root/dictionary"
 in_fresh_system=(chroot "$root" /usr/bin/env -i HOME=/root TERM=xterm-256color
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     /bin/bash -c 'cd /root/dictionary && eval "$1"' bash)
+
+# First, on the system as it was made: the Debian source package builds
+# with build-essential and what apt-get build-dep installs from
+# debian/control, nothing else, its tests included.
+git clone --quiet --no-local "$source_dir" "$root/root/package/dictionary"
+started=$SECONDS
+if ! "${in_fresh_system[@]}" 'cd /root/package/dictionary && apt-get update &&
+        apt-get install -y --no-install-recommends build-essential && apt-get build-dep -y ./ &&
+        DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc' < /dev/null > "$work/package.log" 2>&1; then
+    tail -n 100 "$work/package.log" >&2
+    echo "the Debian package did not build on the fresh system with its Build-Depends" >&2
+    exit 1
+fi
+grep -E 'tests passed|tests failed' "$work/package.log"
+echo "the Debian package: built on the fresh system with build-essential and its Build-Depends in $((SECONDS - started)) s"
 
 started=$SECONDS
 python3 "$source_dir/tests/fresh_debian_run.py" "${in_fresh_system[@]}" "$run_command"
