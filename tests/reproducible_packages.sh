@@ -3,7 +3,10 @@
 # between the two builds' bytes, showing diffoscope's account of it. The two
 # builds differ in all that a builder's machine may: the folder the sources
 # are in (its name and its depth), the umask, the time zone, the locale, the
-# user (where this runs as root), and the time of the build. Run as
+# user (where this runs as root), the time of the build, and the order in
+# which the file system lists a folder's entries (the second build's tree is
+# seen through disorderfs, which shuffles them, as reprotest's fileordering
+# does; where it or FUSE is missing, the run says so). Run as
 #   tests/reproducible_packages.sh [PACKAGE...]
 # from anywhere in the tree; each PACKAGE given (one built before, elsewhere)
 # must be the same bytes as well; it needs what the package presets need
@@ -19,7 +22,8 @@ for package in "$@"; do
     given+=("$(realpath "$package")")
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+mounted=""
+trap '[ -z "$mounted" ] || fusermount -u "$mounted"; rm -rf "$work"' EXIT
 chmod 755 "$work"
 
 # The tree as git sees it, without any build folder, copied into $1.
@@ -48,7 +52,17 @@ build_in() {
 first="$work/a/dictionary"
 second="$work/another-folder/further/down/src"
 copy_tree "$first"
-copy_tree "$second"
+if command -v disorderfs > /dev/null 2>&1 && [ -c /dev/fuse ]; then
+    copy_tree "$work/listed/src"
+    mkdir -p "$(dirname "$second")"
+    [ "$(id -u)" -ne 0 ] || chown -R nobody "$work/listed"
+    disorderfs --quiet --shuffle-dirents=yes --multi-user=yes "$work/listed" "$(dirname "$second")"
+    mounted=$(dirname "$second")
+    echo "the second build's tree lists its folders' entries shuffled (disorderfs)"
+else
+    copy_tree "$second"
+    echo "the second build's tree lists its folders as the file system does: disorderfs or /dev/fuse is missing"
+fi
 
 umask 022
 build_in "$first" env TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
