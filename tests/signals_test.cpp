@@ -219,12 +219,7 @@ TEST_P(FirstProcessStopTest, CtrlZLeavesTheWaitAsItWas)
     SKIP_FOR(first_process_skip_reason());
     Terminal terminal(as_first_process(program));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
-    const size_t mark = terminal.mark();
-    terminal.type("\x1a");
-    ASSERT_TRUE(terminal.shows(stop_marking_pastes + mark_pastes, mark));
-    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
-    ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
-    ASSERT_TRUE(terminal.in_key_mode());
+    ASSERT_NO_FATAL_FAILURE(ctrl_z_that_cannot_stop(terminal));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 

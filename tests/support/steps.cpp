@@ -14,6 +14,16 @@ void answer_dom(Terminal& terminal)
     EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes));
 }
 
+void ctrl_z_that_cannot_stop(Terminal& terminal)
+{
+    const size_t mark = terminal.mark();
+    terminal.type("\x1a");
+    ASSERT_TRUE(terminal.shows(stop_marking_pastes + mark_pastes, mark));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(terminal.running()) << "the program must still wait for its key";
+    ASSERT_TRUE(terminal.in_key_mode());
+}
+
 void press_key(Terminal& terminal, const std::vector<std::string>& pieces, std::chrono::milliseconds apart)
 {
     const std::string drawn = terminal.screen_now();

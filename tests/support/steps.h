@@ -30,4 +30,10 @@ inline constexpr std::chrono::milliseconds rest_of_key{rest_of_key_ms};
 void press_key(Terminal& terminal, const std::vector<std::string>& pieces = {"q"},
                std::chrono::milliseconds apart = rest_of_key / 20);
 
+// Ctrl+Z during the wait where nothing can stop the program (it leads its
+// own session with no shell, or is a PID namespace's first process): the
+// stop that did not come took the paste mode off and the wait puts it on
+// again, and the wait goes on as it was, in key mode.
+void ctrl_z_that_cannot_stop(Terminal& terminal);
+
 #endif
