@@ -328,14 +328,19 @@ protected:
         ASSERT_TRUE(display_->tool(argv)) << "xdotool failed";
     }
 
+    // The shell's terminal, by the name it wrote, opened so; -1 where not.
+    int open_terminal(int flags)
+    {
+        const std::string name = read_file(path("tty"));
+        return open(name.substr(0, name.find('\n')).c_str(), flags | O_NOCTTY | O_CLOEXEC);
+    }
+
     // The program waits for the key: the terminal is out of line mode.
     testing::AssertionResult waits_for_key()
     {
-        const std::string terminal = read_file(path("tty"));
-        const std::string name = terminal.substr(0, terminal.find('\n'));
         return eventually(
             [&] {
-                const int fd = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                const int fd = open_terminal(O_RDONLY | O_NONBLOCK);
                 termios settings = {};
                 const bool key_mode = fd >= 0 && tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
                 if (fd >= 0) {
@@ -349,8 +354,7 @@ protected:
     // How many bytes typed on the terminal nobody has read yet.
     int unread()
     {
-        const std::string terminal = read_file(path("tty"));
-        const int fd = open(terminal.substr(0, terminal.find('\n')).c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = open_terminal(O_RDONLY | O_NONBLOCK);
         int count = -1;
         if (fd >= 0) {
             ioctl(fd, FIONREAD, &count);
@@ -361,8 +365,7 @@ protected:
 
     void write_to_terminal(const std::string& bytes)
     {
-        const std::string terminal = read_file(path("tty"));
-        const int fd = open(terminal.substr(0, terminal.find('\n')).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int fd = open_terminal(O_WRONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
