@@ -494,8 +494,10 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         break;
     }
     if (c.c.key == "Escape") {
-        // Typed on sooner, the next key is Alt with the Esc.
-        std::this_thread::sleep_for(milliseconds(emulator.escape_ms + rest_of_key_ms * 2));
+        // Typed on before the program has taken the Esc alone, the next key
+        // is Alt with it: on a loaded machine, or under an emulator, that
+        // can take longer than the terminal's and the program's delays.
+        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the Esc alone to end the wait", milliseconds(3000)));
     }
     ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", typed_after}));
     ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));

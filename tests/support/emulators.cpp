@@ -77,7 +77,6 @@ const std::vector<Emulator>& emulators()
          software_rendering,
          {middle_click, shift_insert},
          {},
-         0,
          true},
         // The multiplexers, inside xterm: a paste by xterm, and their own.
         {"tmux",
@@ -90,8 +89,7 @@ const std::vector<Emulator>& emulators()
            {},
            {{"tmux", "-S", "{folder}/tmux", "set-buffer", "--", "{text}"},
             {"tmux", "-S", "{folder}/tmux", "paste-buffer", "-p"}}}},
-         {},
-         500},
+         {}},
         {"screen",
          {"xterm", "screen"},
          {"xterm", "-e", "screen", "-c", "/dev/null", "-S", "dictionary", "sh", "{script}"},
@@ -104,8 +102,7 @@ const std::vector<Emulator>& emulators()
             {"screen", "-S", "dictionary", "-X", "paste", "."}},
            {},
            "screen 4.9 marks pastes made through it, but never its own"}},
-         {{"ctrl+a", "takes it for the start of one of its commands, and a after it for Ctrl+A", "a"}},
-         300},
+         {{"ctrl+a", "takes it for the start of one of its commands, and a after it for Ctrl+A", "a"}}},
     };
     return all;
 }

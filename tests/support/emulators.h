@@ -38,10 +38,6 @@ struct Emulator {
     std::vector<std::string> environment;  // besides DISPLAY
     std::vector<PasteAction> pastes;
     std::vector<KeptKey> kept = {};
-    // How long it holds Esc back to see whether a sequence follows: typed
-    // on sooner, the next key comes as Alt with it (a multiplexer's
-    // escape-time).
-    int escape_ms = 0;
     // Whether it drops, at times on a loaded machine, all that is typed
     // after the program has ended (none of it reaches the terminal).
     bool drops_typing_at_times = false;
