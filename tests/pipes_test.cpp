@@ -102,6 +102,12 @@ TEST_F(LongWordTest, GibibyteWordTakesNoMoreMemoryThanAShortOne)
 
 TEST_F(LongWordTest, TwoGibibyteWordUnderAMemoryLimitIsAnsweredWithStatusZero)
 {
+    // The limit holds the emulator with the program: qemu takes a 32-bit
+    // program's whole 4 GiB address space from the start.
+    const std::string emulator = DICTIONARY_EMULATOR;
+    if (!emulator.empty() && sizeof(void*) < 8) {
+        GTEST_SKIP() << "under " << emulator << ", a 32-bit program's address space is more than the limit";
+    }
     Command limited = native_target().command;
     limited.argv.insert(limited.argv.begin(), {"/bin/sh", "-c", "ulimit -v 400000 && exec \"$0\""});
     const Outcome outcome = run(limited, Input("a", 2 * gib));

@@ -46,7 +46,7 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
 TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 {
     Command command = native_target().command;
-    command = with_variable(command, std::string("LD_PRELOAD=") + STOP_AFTER_RESTORE);
+    command = with_module(command, STOP_AFTER_RESTORE);
     Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     terminal.type("q");
@@ -94,6 +94,7 @@ TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
     const auto& [build, way] = GetParam();
     const Target program = target(build);
     SKIP_FOR(program.skip_reason);
+    SKIP_FOR(signal_skip_reason(way.signal));
     Terminal terminal(without_sanitizer_signal_handlers(program.command));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
     if (way.keys.empty()) {

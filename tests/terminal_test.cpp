@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, EndOfInputTest,
 TEST(TerminalTest, InterruptedSettingsAreMadeAgain)
 {
     Command command = native_target().command;
-    command = with_variable(command, std::string("LD_PRELOAD=") + FAILING_TCSETATTR);
+    command = with_module(command, FAILING_TCSETATTR);
     command = with_variable(command, "DICTIONARY_TCSETATTR=interrupted");
     Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
@@ -159,7 +159,7 @@ TEST(TerminalTest, InterruptedSettingsAreMadeAgain)
 TEST(TerminalTest, RefusedKeyModeEndsTheRunAsWithNoTerminal)
 {
     Command command = native_target().command;
-    command = with_variable(command, std::string("LD_PRELOAD=") + FAILING_TCSETATTR);
+    command = with_module(command, FAILING_TCSETATTR);
     command = with_variable(command, "DICTIONARY_TCSETATTR=refused");
     Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
     ASSERT_TRUE(terminal.shows(prompt_text));

@@ -1,5 +1,6 @@
 #include "builds.h"
 
+#include <csignal>
 #include <unistd.h>
 
 Target native_target()
@@ -45,6 +46,24 @@ Command started_after(const Target& program, const std::string& before)
         command.argv.insert(command.argv.begin(), {"/bin/sh", "-c", before + " && exec \"$0\""});
     }
     return command;
+}
+
+Command with_module(const Command& command, const std::string& module)
+{
+    // The emulator hands its guest the variables its QEMU_SET_ENV lists; a
+    // plain LD_PRELOAD would be tried on the emulator and the script that
+    // starts it too, which cannot load a library for another architecture.
+    const std::string emulator = DICTIONARY_EMULATOR;
+    return with_variable(command, (emulator.empty() ? "" : "QEMU_SET_ENV=") + std::string("LD_PRELOAD=") + module);
+}
+
+std::string signal_skip_reason(int signal)
+{
+    const std::string emulator = DICTIONARY_EMULATOR;
+    if (!emulator.empty() && signal >= SIGRTMAX - 1) {
+        return "under " + emulator + ", signal " + std::to_string(signal) + " never reaches the program";
+    }
+    return "";
 }
 
 Command wine_command(const std::string& program)

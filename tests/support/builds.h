@@ -51,6 +51,15 @@ Target windows_target(Build build = Build::windows);
 // that shell ("trap '' INT", "stty -icanon"), or else directly.
 Command started_after(const Target& program, const std::string& before);
 
+// The command with a library of ours loaded into the program (LD_PRELOAD),
+// and only into it: under an emulator, into the emulated program alone.
+Command with_module(const Command& command, const std::string& module);
+
+// Why a signal cannot be tried on the program here, or nothing: under
+// qemu's user-mode emulation, the last two real-time signals have no signal
+// of the machine left to carry them to the program.
+std::string signal_skip_reason(int signal);
+
 // A Windows program run under Wine in the tests' Wine prefix.
 Command wine_command(const std::string& program);
 
