@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs what the builds for other architectures need on Debian (the
+# linux-<architecture> presets): Debian's cross compiler for each, qemu's
+# user-mode emulators, GoogleTest from the architecture's own package
+# (multiarch), and the architecture's run-time libraries for the emulator. An
+# architecture this Debian release does not ship (riscv64 before trixie)
+# builds GoogleTest from its sources (googletest).
+# Run as root. Safe to run again. With no arguments, every architecture.
+set -euo pipefail
+
+export DEBIAN_FRONTEND=noninteractive
+
+architectures=("$@")
+if [ "${#architectures[@]}" -eq 0 ]; then
+    architectures=(arm64 armhf i386 s390x ppc64el riscv64)
+fi
+
+triplet() {
+    case "$1" in
+        arm64) echo aarch64-linux-gnu ;;
+        armhf) echo arm-linux-gnueabihf ;;
+        i386) echo i686-linux-gnu ;;
+        s390x) echo s390x-linux-gnu ;;
+        ppc64el) echo powerpc64le-linux-gnu ;;
+        riscv64) echo riscv64-linux-gnu ;;
+        *) echo "no such architecture: $1" >&2; return 1 ;;
+    esac
+}
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+need=()
+installed qemu-user-static || need+=(qemu-user-static)
+installed googletest || need+=(googletest)
+added=false
+for architecture in "${architectures[@]}"; do
+    installed "g++-$(triplet "$architecture")" || need+=("g++-$(triplet "$architecture")")
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture" &&
+       [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+        dpkg --add-architecture "$architecture"
+        added=true
+    fi
+done
+if [ "${#need[@]}" -gt 0 ] || [ "$added" = true ]; then
+    apt-get update
+fi
+# GoogleTest from the architecture's own package, where the release has it.
+for architecture in "${architectures[@]}"; do
+    if ! installed "libgtest-dev:$architecture"; then
+        if apt-cache show "libgtest-dev:$architecture" > /dev/null 2>&1; then
+            need+=("libgtest-dev:$architecture")
+        else
+            echo "no libgtest-dev for $architecture in this release: the tests build GoogleTest from its sources"
+        fi
+    fi
+done
+if [ "${#need[@]}" -gt 0 ]; then
+    apt-get install -y --no-install-recommends "${need[@]}"
+fi
+
+# What the program and the tests load under the emulator: the architecture's
+# own C library (with its iconv modules), C++ library and libgcc, unpacked
+# into a folder of their own that qemu is told to look in first
+# (cmake/linux-cross.cmake). Its own packages, not the cross compiler's copy,
+# and not installed beside the machine's own, whose versions they need not
+# match. The locales the tests run under are compiled there too, in the
+# architecture's byte order.
+sysroots=/usr/local/lib/dictionary-cross
+next_release=trixie
+for architecture in "${architectures[@]}"; do
+    root=$sysroots/$architecture
+    [ "$architecture" = "$(dpkg --print-architecture)" ] && continue
+    [ -e "$root/.complete" ] && continue
+    rm -rf "$root"
+    mkdir -p "$root"
+    download=$(mktemp -d)
+    # apt fetches as its own user where there is one.
+    chown _apt "$download" 2> /dev/null || true
+    if apt-cache show "libc6:$architecture" > /dev/null 2>&1; then
+        (cd "$download" && apt-get download "libc6:$architecture" "libstdc++6:$architecture" "libgcc-s1:$architecture")
+    else
+        # Not in this release: from the next one that ships it, through an
+        # apt of its own, from the machine's own Debian archive.
+        echo "no libc6 for $architecture in this release: its run-time libraries come from $next_release"
+        archive=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' |
+                  awk -v release="$(. /etc/os-release && echo "$VERSION_CODENAME")" '$2 == release { print $1; exit }')
+        mkdir -p "$download/lists/partial" "$download/cache/archives/partial"
+        echo "deb [arch=$architecture signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive $next_release main" > "$download/sources.list"
+        own_apt=(-o Dir::Etc::SourceList="$download/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+                 -o Dir::State::Lists="$download/lists" -o Dir::Cache="$download/cache"
+                 -o APT::Architectures::="$architecture" -o APT::Architecture="$architecture")
+        apt-get "${own_apt[@]}" update
+        (cd "$download" && apt-get "${own_apt[@]}" download libc6 libstdc++6 libgcc-s1)
+    fi
+    for package in "$download"/*.deb; do
+        dpkg-deb -x "$package" "$root"
+    done
+    rm -rf "$download"
+    # Folders merged into /usr as on the machine itself, where a library's
+    # neighbours are found from either path.
+    for folder in lib lib64 lib32; do
+        if [ -d "$root/$folder" ] && [ ! -L "$root/$folder" ]; then
+            mkdir -p "$root/usr/$folder"
+            cp -a "$root/$folder/." "$root/usr/$folder/"
+            rm -rf "${root:?}/$folder"
+        fi
+        if [ -d "$root/usr/$folder" ] && [ ! -e "$root/$folder" ]; then
+            ln -s "usr/$folder" "$root/$folder"
+        fi
+    done
+    mkdir -p "$root/usr/lib/locale"
+    order=()
+    case "$architecture" in
+        s390x) order=(--big-endian) ;;
+    esac
+    for entry in C.UTF-8:C:UTF-8 ru_RU.UTF-8:ru_RU:UTF-8 ru_RU.KOI8-R:ru_RU:KOI8-R ru_RU.IBM866:ru_RU:IBM866; do
+        IFS=: read -r name source charmap <<< "$entry"
+        localedef "${order[@]}" --prefix="$root" -c -i "$source" -f "$charmap" "$name"
+    done
+    touch "$root/.complete"
+done
+
+for architecture in "${architectures[@]}"; do
+    "$(triplet "$architecture")-g++" --version | head -n 1
+done
+qemu-aarch64-static --version | head -n 1
