@@ -57,8 +57,13 @@ else()
             message(FATAL_ERROR "The Debian package is built by dpkg-buildpackage and debhelper, which are "
                 "not installed. On Debian: apt-get install dpkg-dev debhelper")
         endif()
+        # The Debian architecture the binary packages are for: this
+        # machine's, or another one's, cross-built (a package-<architecture>
+        # preset).
+        set(DICTIONARY_DEB_ARCHITECTURE "" CACHE STRING "Debian architecture of the package; empty: this machine's")
         add_custom_target(deb
             COMMAND "${PROJECT_SOURCE_DIR}/packaging/build_deb.sh" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}"
+                ${DICTIONARY_DEB_ARCHITECTURE}
             USES_TERMINAL VERBATIM)
     endif()
 endif()
