@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"f1_ss3"}, "UTF-8", "\x1bOP", "P"},
         KeyCase{{"keypad_enter_ss3"}, "UTF-8", "\x1bOM"},
         KeyCase{{"f1_ss3_with_modifier"}, "UTF-8", "\x1bO2P"},
+        KeyCase{{"f1_ss3_with_parameters"}, "UTF-8", "\x1bO1;5P"},
         KeyCase{{"linux_console_f1"}, "UTF-8", "\x1b[[A", "A"},
         KeyCase{{"rxvt_shift_delete"}, "UTF-8", "\x1b[3$", "~"},
         KeyCase{{"rxvt_ctrl_delete"}, "UTF-8", "\x1b[3^"},
@@ -145,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"sos_string"}, "UTF-8", "\x1bXhello\x1b\\", "x", true},
         KeyCase{{"c1_osc_in_iso_8859"}, "ISO-8859-5", "\x9d" "11;rgb:0/0/0\x9c", "x", true},
         KeyCase{{"c1_dcs_in_iso_8859"}, "ISO-8859-5", "\x90" "1$r0m\x9c", "x", true},
+        // Each eight-bit introducer is its own string's: an eight-bit DCS
+        // starts as a DCS reply does, and a BEL does not end it.
+        KeyCase{{"c1_dcs_xtversion_in_iso_8859"}, "ISO-8859-5", "\x90>|XTerm(379)\x9c", "x", true},
+        KeyCase{{"c1_dcs_is_not_ended_by_bel"}, "ISO-8859-5", "\x90+r\x07" "544e\x9c", "x", true},
+        KeyCase{{"c1_apc_in_iso_8859"}, "ISO-8859-5", "\x9fGi=1;OK\x9c", "x", true},
+        KeyCase{{"c1_pm_in_iso_8859"}, "ISO-8859-5", "\x9ehello\x9c", "x", true},
+        KeyCase{{"c1_sos_in_iso_8859"}, "ISO-8859-5", "\x98hello\x9c", "x", true},
+        KeyCase{{"c1_apc_is_not_ended_by_bel"}, "ISO-8859-5", "\x9fG\x07i\x9c", "x", true},
         KeyCase{{"byte_9d_is_a_letter_in_koi8r"}, "KOI8-R", "\x9d", "1", false},
         KeyCase{{"string_whose_rest_never_comes"}, "UTF-8", "\x1b]11;rgb:00", "00\x1b\\", true, 200},
         // A string cut short by an ESC: the sequence it starts is the key.
@@ -167,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"colour_scheme_report"}, "UTF-8", "\x1b[?997;1n", "x", true},
         KeyCase{{"kitty_keyboard_flags"}, "UTF-8", "\x1b[?1u", "x", true},
         KeyCase{{"in_band_resize_report"}, "UTF-8", "\x1b[48;50;80;800;1280t", "x", true},
+        // '=' marks a reply as '?' and '>' do: taken whole past a key's bound.
+        KeyCase{{"reply_marked_by_equals_longer_than_a_key"}, "UTF-8", "\x1b[=" + std::string(40, '1') + "c", "x", true},
+        KeyCase{{"reply_marked_by_question_mark_longer_than_a_key"}, "UTF-8", "\x1b[?" + std::string(40, '1') + "c", "x", true},
         KeyCase{{"reply_past_its_bound_is_cut"}, "UTF-8", "\x1b[?" + std::string(253, '1'), "1", true},
         // Replies whose final byte no key sends: window reports, DECREPTPARM,
         // status reports.
