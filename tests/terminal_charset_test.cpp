@@ -68,6 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{{"no_charset_in_the_name"}, nullptr, nullptr, "nonsense", "nonsense"},
         EnvironmentCase{{"language_alone"}, nullptr, nullptr, "de", "UTF-8"},
         EnvironmentCase{{"language_and_territory"}, nullptr, nullptr, "xx_XX", "UTF-8"},
+        // Languages of three letters, numeric territories, modifiers.
+        EnvironmentCase{{"three_letter_language_alone"}, nullptr, nullptr, "fil", "UTF-8"},
+        EnvironmentCase{{"three_letter_language_and_territory"}, nullptr, nullptr, "ast_ES", "UTF-8"},
+        EnvironmentCase{{"numeric_territory"}, nullptr, nullptr, "es_419", "UTF-8"},
+        EnvironmentCase{{"territory_and_modifier"}, nullptr, nullptr, "sr_RS@latin", "UTF-8"},
         EnvironmentCase{{"first_non_empty_counts"}, "", "xx_XX.KOI8-R", "de_DE.UTF-8", "KOI8-R"},
         EnvironmentCase{{"lc_all_before_lc_ctype"}, "xx_XX.KOI8-R", "yy_YY.UTF-8", nullptr, "KOI8-R"}),
     testing::PrintToStringParamName());
