@@ -62,7 +62,9 @@ TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 // Ways out other than a key, at the prompt or during the wait: the terminal's
 // settings are as before, and the signal ends the program as it normally
 // would. In both link modes.
-enum class Stage { prompt, wait };
+// in_a_paste: during the wait, a paste has begun and its end has not come,
+// so the key goes on for as long as it takes.
+enum class Stage { prompt, wait, in_a_paste };
 
 void reach(Terminal& terminal, Stage stage)
 {
@@ -70,6 +72,10 @@ void reach(Terminal& terminal, Stage stage)
         ASSERT_TRUE(terminal.shows(prompt_text));
     } else {
         ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    }
+    if (stage == Stage::in_a_paste) {
+        terminal.type("\x1b[200~echo");
+        ASSERT_TRUE(terminal.in_key_mode());
     }
 }
 
@@ -302,7 +308,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
                                           testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
                                                           HangUp{{"during_the_wait"}, Stage::wait, false},
                                                           HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
-                                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true})),
+                                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true},
+                                                          HangUp{{"in_a_paste"}, Stage::in_a_paste, false},
+                                                          HangUp{{"in_a_paste_under_nohup"}, Stage::in_a_paste, true})),
                          TupleName());
 
 }  // namespace
