@@ -88,14 +88,20 @@ TEST(TerminalTest, RestOfTheLineIsNoKey)
 
 // A terminal that another program left out of line mode hands over all that
 // was typed at once: the word's read takes its line only, and the key typed
-// ahead with it ends the wait. In both link modes.
-class NonCanonicalTerminalTest : public testing::TestWithParam<Build> {};
+// ahead with it ends the wait; also where CR is not made a line end (no
+// ICRNL), and Enter comes as CR. In both link modes.
+struct LeftSettings : NamedCase {
+    const char* stty;
+};
+
+class NonCanonicalTerminalTest : public testing::TestWithParam<std::tuple<Build, LeftSettings>> {};
 
 TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
 {
-    const Target program = target(GetParam());
+    const auto& [build, settings] = GetParam();
+    const Target program = target(build);
     SKIP_FOR(program.skip_reason);
-    Terminal terminal(started_after(program, "stty -icanon"));
+    Terminal terminal(started_after(program, settings.stty));
     ASSERT_TRUE(terminal.shows(prompt_text));
     ASSERT_TRUE(terminal.in_key_mode()) << "the terminal out of line mode";
     terminal.type("STL\rx");
@@ -105,8 +111,12 @@ TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest, testing::Values(Build::native, Build::native_static),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static),
+                                          testing::Values(LeftSettings{{"no_line_mode"}, "stty -icanon"},
+                                                          LeftSettings{{"no_line_mode_nor_icrnl"},
+                                                                       "stty -icanon -icrnl"})),
+                         TupleName());
 
 // The end of input at the prompt (Ctrl+D) is no word, where typed text is
 // decoded (UTF-8, also under the C locale) and where it passes unchanged:
