@@ -44,7 +44,10 @@ const Shell bash{{"bash"},
 const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
                  "kill %1; kill -CONT %1"};
 
-enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill, esc_then_ctrl_z };
+// How the job goes on after its stop; started_in_the_background: the word
+// comes from a pipe and the whole run is started with &, so the wait stops
+// the job as it begins.
+enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill, esc_then_ctrl_z, started_in_the_background };
 
 void PrintTo(Ending ending, std::ostream* out)
 {
@@ -72,6 +75,9 @@ void PrintTo(Ending ending, std::ostream* out)
         break;
     case Ending::esc_then_ctrl_z:
         *out << "esc_then_ctrl_z";
+        break;
+    case Ending::started_in_the_background:
+        *out << "started_in_the_background";
         break;
     }
 }
@@ -151,6 +157,23 @@ protected:
         }
     }
 
+    // "дом" from a pipe to the program started with &: it answers, and its
+    // job stops at the wait.
+    void start_in_the_background()
+    {
+        const size_t mark = terminal_->mark();
+        terminal_->type("printf '\\244\\256\\254\\n' | " + program_ + " &\r");
+        ASSERT_TRUE(terminal_->shows(dom_answer_text, mark));
+        std::string printed;
+        ASSERT_TRUE(terminal_->wait_for(
+            [&] {
+                run_in_shell("jobs", printed);
+                return printed.find("Stopped") != std::string::npos;
+            },
+            "the job to stop at the wait"))
+            << printed;
+    }
+
     // The process of job 1.
     void job_process(pid_t& pid)
     {
@@ -206,6 +229,18 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
                             : ending == Ending::sigttin ? SIGTTIN
                             : ending == Ending::sigstop_then_kill ? SIGSTOP
                                                                   : 0;
+    if (ending == Ending::started_in_the_background) {
+        // The answer is written from the background, and the wait, which
+        // needs the terminal, stops the job until fg, as any program that
+        // sets the terminal does; it is not refused.
+        ASSERT_NO_FATAL_FAILURE(start_in_the_background());
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        terminal().type("exit\r");
+        EXPECT_TRUE(terminal().ended());
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal, ending == Ending::esc_then_ctrl_z ? "\x1b" : ""));
     if (ending == Ending::sigstop_then_kill) {
         // SIGSTOP, which no program can catch, leaves the terminal in key
@@ -292,6 +327,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
                                         "the killed job to end"));
         break;
     }
+    case Ending::started_in_the_background:
+        break;  // its own course, above
     }
     ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
     terminal().type("exit\r");
@@ -303,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                                           testing::Values(bash, dash),
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
                                                           Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill,
-                                                          Ending::esc_then_ctrl_z)),
+                                                          Ending::esc_then_ctrl_z, Ending::started_in_the_background)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop
