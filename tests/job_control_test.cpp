@@ -46,8 +46,20 @@ const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, 
 
 // How the job goes on after its stop; started_in_the_background: the word
 // comes from a pipe and the whole run is started with &, so the wait stops
-// the job as it begins.
-enum class Ending { fg, kill, bg_then_fg, twice, sigttou, sigttin, sigstop_then_kill, esc_then_ctrl_z, started_in_the_background };
+// the job as it begins; sigcont_on_the_way_to_the_stop: a SIGCONT comes
+// just as Ctrl+Z has put the terminal back, before the program has stopped.
+enum class Ending {
+    fg,
+    kill,
+    bg_then_fg,
+    twice,
+    sigttou,
+    sigttin,
+    sigstop_then_kill,
+    esc_then_ctrl_z,
+    started_in_the_background,
+    sigcont_on_the_way_to_the_stop
+};
 
 void PrintTo(Ending ending, std::ostream* out)
 {
@@ -79,6 +91,9 @@ void PrintTo(Ending ending, std::ostream* out)
     case Ending::started_in_the_background:
         *out << "started_in_the_background";
         break;
+    case Ending::sigcont_on_the_way_to_the_stop:
+        *out << "sigcont_on_the_way_to_the_stop";
+        break;
     }
 }
 
@@ -89,6 +104,21 @@ protected:
         const Target program = target(std::get<0>(GetParam()));
         SKIP_FOR(program.skip_reason);
         program_ = program.command.argv[0];
+        started_ = program_;
+        if (std::get<2>(GetParam()) == Ending::sigcont_on_the_way_to_the_stop) {
+            if (std::get<0>(GetParam()) == Build::native_static) {
+                GTEST_SKIP() << "the statically linked program loads no library";
+            }
+            Command preloaded = with_sanitizer_options(with_module(Command{{program_}, {}}, SIGNAL_AFTER_RESTORE),
+                                                       ":verify_asan_link_order=0");
+            preloaded = with_variable(preloaded, "DICTIONARY_SIGNAL_AFTER_RESTORE=CONT");
+            started_ = "";
+            for (const std::string& variable : preloaded.environment) {
+                const size_t equals = variable.find('=');
+                started_ += variable.substr(0, equals + 1) + "'" + variable.substr(equals + 1) + "' ";
+            }
+            started_ += program_;
+        }
         terminal_.emplace(with_variable(std::get<1>(GetParam()).command, "LC_ALL=C.UTF-8"));
         ASSERT_TRUE(terminal_->shows(shell_prompt));
         ASSERT_NO_FATAL_FAILURE(shell_settings(shell_settings_before_));
@@ -125,7 +155,7 @@ protected:
     // `typed_first` is typed just before Ctrl+Z, within the rest-of-key delay.
     void stop_during_the_wait(int stop_signal = 0, const std::string& typed_first = "")
     {
-        terminal_->type(program_ + "\r");
+        terminal_->type(started_ + "\r");
         ASSERT_TRUE(terminal_->shows(prompt_text));
         terminal_->type("дом\r");
         ASSERT_TRUE(terminal_->shows(dom_answer_text));
@@ -218,6 +248,7 @@ protected:
 
 private:
     std::string program_;
+    std::string started_;  // the command line that starts it
     std::optional<Terminal> terminal_;
     std::string shell_settings_before_;
 };
@@ -329,6 +360,12 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
     }
     case Ending::started_in_the_background:
         break;  // its own course, above
+    case Ending::sigcont_on_the_way_to_the_stop:
+        // Held back until the stop is over: the program stopped with the
+        // terminal put back, and after fg it waits as before.
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
+        break;
     }
     ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
     terminal().type("exit\r");
@@ -340,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                                           testing::Values(bash, dash),
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
                                                           Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill,
-                                                          Ending::esc_then_ctrl_z, Ending::started_in_the_background)),
+                                                          Ending::esc_then_ctrl_z, Ending::started_in_the_background,
+                                                          Ending::sigcont_on_the_way_to_the_stop)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop

@@ -46,7 +46,7 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
 TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 {
     Command command = native_target().command;
-    command = with_module(command, STOP_AFTER_RESTORE);
+    command = with_module(command, SIGNAL_AFTER_RESTORE);
     Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     terminal.type("q");
