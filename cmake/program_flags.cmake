@@ -6,8 +6,9 @@
 # relocations read-only once the program has started. Optimisation itself is
 # the build type's (CMAKE_CXX_FLAGS_<CONFIG>); the hardening goes with the
 # optimised build types only, since fortified calls need optimisation and a
-# Debug build is for stepping through the code as written. Not for the
-# Windows program, and not under the sanitizers, which do that work. A
+# Debug build is for stepping through the code as written. The Windows
+# program gets the stack protector alone (below); neither gets any of it
+# under the sanitizers, which do that work. A
 # statically linked program stays a plain static executable: a static PIE
 # costs about 54,000 more instructions a run, 1.6 times the bare static
 # program.
@@ -23,6 +24,11 @@ if(DICTIONARY_HARDENING AND NOT WIN32)
     if(NOT DICTIONARY_STATIC)
         set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     endif()
+elseif(DICTIONARY_HARDENING)
+    # The Windows program: stack cookies, as Windows compilers give every
+    # program by default (/GS), from mingw-w64's libssp, linked in.
+    target_compile_options(dictionary_hardening INTERFACE -fstack-protector-strong)
+    target_link_options(dictionary_hardening INTERFACE -fstack-protector-strong)
 endif()
 
 # The folders the program is built in, as its debug information, and with it
