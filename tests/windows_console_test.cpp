@@ -194,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConsoleKeys{{"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071", prompt_text + "дом^Z\n" + dom_answer_text},
         ConsoleKeys{{"emoji_in_a_word"}, "0434D83DDE00043E043C000D0071", not_found_text},
         ConsoleKeys{{"word_split_by_a_read"}, "0020x4094.00530054004C000D0071", label_text + stl_definition},
-        ConsoleKeys{{"ctrl_z_first_in_a_read"}, "0020x4093.00530054004C001A000D0071", label_text + stl_definition}),
+        ConsoleKeys{{"ctrl_z_first_in_a_read"}, "0020x4093.00530054004C001A000D0071", label_text + stl_definition},
+        // After a pair split by a read the next read has one unit less room:
+        // a line that fills that read too.
+        ConsoleKeys{{"read_after_a_split_pair_filled"}, "0020x4095.D83DDE000020x4100.000D0071", not_found_text}),
     testing::PrintToStringParamName());
 
 // What typed characters become, as the program's console layer hands them
@@ -237,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ConsoleKeys{{"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"},
                     // A line that fills a read with its CR: the LF comes in the next.
                     ConsoleKeys{{"cr_filling_a_read"}, "0020x4095.000D", std::string(4095, ' ') + "\n"}),
+
     testing::PrintToStringParamName());
 
 // The keyboard on a terminal and standard output a pipe, read as it comes:
