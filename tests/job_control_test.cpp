@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -29,6 +30,37 @@ char process_state(pid_t pid)
 {
     const std::vector<std::string> fields = process_stat(pid);
     return fields.empty() ? '\0' : fields[0][0];
+}
+
+// Whether a signal handler holds back the signals its mask names, here: a
+// SIGCONT this process sends itself inside a SIGUSR1 handler whose mask
+// holds SIGCONT is handled only after it. qemu 7.2's riscv64 emulation runs
+// it inside.
+volatile sig_atomic_t in_first_handler = 0;
+volatile sig_atomic_t ran_inside = 0;
+
+bool handler_masks_hold()
+{
+    struct sigaction first = {};
+    first.sa_handler = [](int) {
+        in_first_handler = 1;
+        kill(getpid(), SIGCONT);
+        in_first_handler = 0;
+    };
+    sigemptyset(&first.sa_mask);
+    sigaddset(&first.sa_mask, SIGCONT);
+    struct sigaction second = {};
+    second.sa_handler = [](int) { ran_inside = ran_inside || in_first_handler; };
+    sigemptyset(&second.sa_mask);
+    struct sigaction first_before = {};
+    struct sigaction second_before = {};
+    sigaction(SIGUSR1, &first, &first_before);
+    sigaction(SIGCONT, &second, &second_before);
+    ran_inside = 0;
+    raise(SIGUSR1);
+    sigaction(SIGUSR1, &first_before, nullptr);
+    sigaction(SIGCONT, &second_before, nullptr);
+    return ran_inside == 0;
 }
 
 struct Shell : NamedCase {
@@ -108,6 +140,9 @@ protected:
         if (std::get<2>(GetParam()) == Ending::sigcont_on_the_way_to_the_stop) {
             if (std::get<0>(GetParam()) == Build::native_static) {
                 GTEST_SKIP() << "the statically linked program loads no library";
+            }
+            if (!handler_masks_hold()) {
+                GTEST_SKIP() << "here a signal handler's mask does not hold signals back (an emulator's fault)";
             }
             Command preloaded = with_sanitizer_options(with_module(Command{{program_}, {}}, SIGNAL_AFTER_RESTORE),
                                                        ":verify_asan_link_order=0");
