@@ -30,12 +30,12 @@ using std::chrono::milliseconds;
 // Keys of one byte and of several: each is one press. Over a slow link the
 // bytes of one key can arrive apart, up to the rest-of-key delay; they still
 // make one press.
-struct KeyCase : NamedCase {
+struct KeyInPieces : NamedCase {
     std::vector<std::string> pieces;
     std::chrono::milliseconds apart = rest_of_key / 20;
 };
 
-class KeyTest : public testing::TestWithParam<KeyCase> {};
+class KeyTest : public testing::TestWithParam<KeyInPieces> {};
 
 TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 {
@@ -47,19 +47,19 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         testing::Values(KeyCase{{"enter"}, {"\r"}},
-                                         KeyCase{{"arrow_up"}, {"\x1b[A"}},
-                                         KeyCase{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
-                                         KeyCase{{"arrow_up_in_pieces_near_the_delay"}, {"\x1b", "[", "A"}, rest_of_key * 3 / 4},
-                                         KeyCase{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
-                                         KeyCase{{"f1"}, {"\x1bOP"}}, KeyCase{{"f5"}, {"\x1b[15~"}},
-                                         KeyCase{{"cyrillic_in_utf8"}, {"д"}},
-                                         KeyCase{{"cyrillic_in_cp866"}, {"\xA4"}}),
+                         testing::Values(KeyInPieces{{"enter"}, {"\r"}},
+                                         KeyInPieces{{"arrow_up"}, {"\x1b[A"}},
+                                         KeyInPieces{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
+                                         KeyInPieces{{"arrow_up_in_pieces_near_the_delay"}, {"\x1b", "[", "A"}, rest_of_key * 3 / 4},
+                                         KeyInPieces{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
+                                         KeyInPieces{{"f1"}, {"\x1bOP"}}, KeyInPieces{{"f5"}, {"\x1b[15~"}},
+                                         KeyInPieces{{"cyrillic_in_utf8"}, {"д"}},
+                                         KeyInPieces{{"cyrillic_in_cp866"}, {"\xA4"}}),
                          testing::PrintToStringParamName());
 
 // The word and the key typed in one go, before the program has answered:
 // the key typed ahead ends the wait, as on Windows.
-TEST(TerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
+TEST(KeyWaitTest, KeyTypedAheadWithTheWordEndsTheWait)
 {
     Terminal terminal(native_target().command);
     ASSERT_TRUE(terminal.shows(prompt_text));

@@ -25,7 +25,7 @@ namespace {
 
 // Stopped in a way it cannot catch, its terminal set back meanwhile, then
 // continued: the program takes up the wait for a single key again.
-TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
+TEST(StopAndContinueTest, WaitGoesOnAfterSigstopAndSigcont)
 {
     Terminal terminal(native_target().command);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
@@ -43,7 +43,7 @@ TEST(TerminalTest, WaitGoesOnAfterSigstopAndSigcont)
 // A SIGCONT that comes once the terminal is back in line mode, while the
 // program is still on its way out, leaves the terminal so. The preloaded
 // library stops the program at that very moment.
-TEST(TerminalTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
+TEST(StopAndContinueTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 {
     Command command = native_target().command;
     command = with_module(command, SIGNAL_AFTER_RESTORE);
