@@ -19,6 +19,7 @@
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
+#include "test_paths.h"
 
 namespace {
 

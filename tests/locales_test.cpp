@@ -25,6 +25,7 @@
 #include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
+#include "test_paths.h"
 #include "texts.h"
 
 namespace {

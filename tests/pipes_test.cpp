@@ -15,6 +15,7 @@
 #include "code_page_oracle.h"
 #include "pipe_cases.h"
 #include "test_names.h"
+#include "test_paths.h"
 #include "texts.h"
 
 namespace {

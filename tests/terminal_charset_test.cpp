@@ -13,6 +13,7 @@
 #include "builds.h"
 #include "code_page_oracle.h"
 #include "test_names.h"
+#include "test_paths.h"
 
 namespace {
 

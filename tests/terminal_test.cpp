@@ -16,6 +16,7 @@
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
+#include "test_paths.h"
 #include "texts.h"
 
 namespace {

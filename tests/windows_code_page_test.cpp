@@ -15,6 +15,7 @@
 #include "code_page_oracle.h"
 #include "oem_text.h"
 #include "test_names.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "builds.h"
 #include "child_process.h"
+#include "test_paths.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "builds.h"
+#include "test_paths.h"
 
 #include <csignal>
 #include <unistd.h>

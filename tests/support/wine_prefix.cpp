@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_paths.h"
+
 namespace {
 
 class WinePrefix : public testing::Environment {
