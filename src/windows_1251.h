@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "code_pages.h"
+
 namespace windows_1251 {
 
 // A string literal as a template argument: its UTF-8 code units, the
@@ -69,30 +71,14 @@ constexpr Character character_at(const unsigned char* units, std::size_t left)
     return {code_point, length};
 }
 
-// The characters of Windows-1251 bytes 80..BF; byte 98 is none. Bytes C0..FF
-// are А..я, U+0410..U+044F in order.
-inline constexpr char16_t high_characters[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80: Ђ Ѓ ‚ ѓ „ … † ‡
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88: € ‰ Љ ‹ Њ Ќ Ћ Џ
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90: ђ ‘ ’ “ ” • – —
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98: none ™ љ › њ ќ ћ џ
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0: U+00A0 Ў ў Ј ¤ Ґ ¦ §
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8: Ё © Є « ¬ U+00AD ® Ї
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0: ° ± І і ґ µ ¶ ·
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8: ё № є » ј Ѕ ѕ ї
-};
-
 // The Windows-1251 byte of a character, or -1 for one it lacks.
 constexpr int byte_of(char32_t code_point)
 {
     if (code_point < 0x80) {
         return static_cast<int>(code_point);
     }
-    if (code_point >= 0x0410 && code_point <= 0x044F) {
-        return static_cast<int>(0xC0 + (code_point - 0x0410));
-    }
-    for (int i = 0; i < 64; ++i) {
-        if (high_characters[i] != 0 && high_characters[i] == code_point) {
+    for (int i = 0; i < 128; ++i) {
+        if (code_pages::windows_1251_high[i] != 0 && code_pages::windows_1251_high[i] == code_point) {
             return 0x80 + i;
         }
     }
