@@ -16,13 +16,6 @@ constexpr unsigned char c1_osc = 0x9D;
 constexpr unsigned char c1_pm = 0x9E;
 constexpr unsigned char c1_apc = 0x9F;
 
-// No key is longer; a run of bytes that goes on past this is not one key.
-constexpr std::size_t longest_key = 32;
-
-// No reply of a terminal to a query is longer (xterm's DA1 is 35 bytes). A
-// paste and a control string have no bound.
-constexpr std::size_t longest_reply = 256;
-
 constexpr const char* paste_end = "\x1b[201~";
 constexpr std::size_t paste_end_length = 6;
 

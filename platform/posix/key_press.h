@@ -75,6 +75,13 @@ constexpr int rest_of_key_ms = 100;
 // person typing on after Alt+] is far slower.
 constexpr int reply_burst_ms = 10;
 
+// No key is longer; a run of bytes that goes on past this is not one key.
+constexpr std::size_t longest_key = 32;
+
+// No reply of a terminal to a query is longer (xterm's DA1 is 35 bytes). A
+// paste and a control string have no bound.
+constexpr std::size_t longest_reply = 256;
+
 class KeyPress {
 public:
     // The charset tells where a character ends, and whether bytes 80..9F

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr std::size_t key_bound = 32;     // the longest key, in key_press.cpp
-constexpr std::size_t reply_bound = 256;  // the longest reply, in key_press.cpp
 constexpr unsigned char escape = 0x1B;
 
 // Whether the key holds, within the reply bound, the start of something
@@ -37,7 +35,7 @@ constexpr unsigned char escape = 0x1B;
 // a control string (ESC and ] P X ^ _, or an eight-bit introducer).
 bool starts_unbounded(const std::uint8_t* key, std::size_t size)
 {
-    for (std::size_t at = 0; at < size && at < reply_bound; ++at) {
+    for (std::size_t at = 0; at < size && at < longest_reply; ++at) {
         const std::uint8_t next = at + 1 < size ? key[at + 1] : 0;
         if (key[at] == escape && (next == ']' || next == 'P' || next == 'X' || next == '^' || next == '_')) {
             return true;
@@ -77,13 +75,13 @@ void typed(const terminal_charset::Charset* charset, const std::uint8_t* data, s
             ++length;
         }
         if (key.wants_more()) {
-            const std::size_t bound = key.is_key() ? key_bound : reply_bound;
+            const std::size_t bound = key.is_key() ? longest_key : longest_reply;
             if (length > bound && !starts_unbounded(data + start, length)) {
                 std::abort();  // past the bound, with nothing unbounded in it
             }
             continue;
         }
-        if (data[i - 1] == escape && length < key_bound) {
+        if (data[i - 1] == escape && length < longest_key) {
             std::abort();  // a key ended on an ESC before its bound
         }
         key.reset();
@@ -133,7 +131,7 @@ void made(const terminal_charset::Charset* charset, unsigned kind, const std::ui
     case 5: {
         // A reply: parameters after a private marker, as long as real ones.
         std::string parameters;
-        for (std::size_t i = 0; i < size && parameters.size() < reply_bound - 4; ++i) {
+        for (std::size_t i = 0; i < size && parameters.size() < longest_reply - 4; ++i) {
             parameters += "0123456789;"[data[i] % 11];
         }
         input = "\x1b[?" + parameters + "c";
