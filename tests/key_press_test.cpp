@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "key_bytes.h"
 #include "code_page_oracle.h"
 #include "test_names.h"
 
@@ -83,12 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"koi8r_letter"}, "KOI8-R", "\xC4", "\xA3"},
         KeyCase{{"gb18030_four_bytes"}, "GB18030", "\x81\x30\x81\x30", "\x81\x30\x81\x31"},
         KeyCase{{"euc_jp_two_bytes"}, "EUC-JP", "\xA4\xA2", "\xA4\xA4"},
-        KeyCase{{"arrow_up"}, "UTF-8", "\x1b[A", "[A"},
+        KeyCase{{"arrow_up"}, "UTF-8", key_bytes::arrow_up, "[A"},
         KeyCase{{"arrow_with_modifier"}, "UTF-8", "\x1b[1;5C"},
         KeyCase{{"home_tilde"}, "UTF-8", "\x1b[1~", "~"},
-        KeyCase{{"f5"}, "UTF-8", "\x1b[15~"},
+        KeyCase{{"f5"}, "UTF-8", key_bytes::f5},
         KeyCase{{"f12_with_shift"}, "UTF-8", "\x1b[24;2~"},
-        KeyCase{{"f1_ss3"}, "UTF-8", "\x1bOP", "P"},
+        KeyCase{{"f1_ss3"}, "UTF-8", key_bytes::f1, "P"},
         KeyCase{{"keypad_enter_ss3"}, "UTF-8", "\x1bOM"},
         KeyCase{{"f1_ss3_with_modifier"}, "UTF-8", "\x1bO2P"},
         KeyCase{{"f1_ss3_with_parameters"}, "UTF-8", "\x1bO1;5P"},
@@ -100,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Alt with Esc: ESC ESC, once nothing has followed it, since an ESC
         // in front of a sequence is Alt with that key.
         KeyCase{{"alt_esc"}, "UTF-8", "\x1b\x1b", ""},
-        KeyCase{{"alt_arrow"}, "UTF-8", "\x1b\x1b[A", "[A"},
+        KeyCase{{"alt_arrow"}, "UTF-8", key_bytes::alt_arrow_up, "[A"},
         KeyCase{{"alt_f1_rxvt"}, "UTF-8", "\x1b\x1b[11~", "~"},
         KeyCase{{"alt_f1_ss3"}, "UTF-8", "\x1b\x1bOP", "P"},
-        KeyCase{{"mouse_x10"}, "UTF-8", "\x1b[M !!", "x", true},
+        KeyCase{{"mouse_x10"}, "UTF-8", key_bytes::mouse_x10, "x", true},
         // Far columns come as bytes past 7F, which are no characters here.
         KeyCase{{"mouse_x10_far_columns"}, "UTF-8", "\x1b[M\xff\x80!", "x", true},
         // An ESC cuts a report short; the sequence it starts is the key.
@@ -115,10 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"cut_parameters_are_forgotten"}, "UTF-8", "\x1b[200\x1b[~", "x"},
         KeyCase{{"euc_jp_8f_starts_a_character"}, "EUC-JP", "\x8f\xb0\xa1", "x"},
         KeyCase{{"alt_alt_esc_waits"}, "UTF-8", "\x1b\x1b\x1b", ""},
-        KeyCase{{"mouse_sgr_press"}, "UTF-8", "\x1b[<0;5;5M", "x", true},
+        KeyCase{{"mouse_sgr_press"}, "UTF-8", key_bytes::mouse_sgr_press, "x", true},
         KeyCase{{"mouse_sgr_release"}, "UTF-8", "\x1b[<0;5;5m", "x", true},
         KeyCase{{"mouse_urxvt"}, "UTF-8", "\x1b[32;5;5M", "x", true},
-        KeyCase{{"focus_in"}, "UTF-8", "\x1b[I", "x", true},
+        KeyCase{{"focus_in"}, "UTF-8", key_bytes::focus_in, "x", true},
         KeyCase{{"focus_out"}, "UTF-8", "\x1b[O", "x", true},
         KeyCase{{"bracketed_paste"}, "UTF-8", "\x1b[200~echo hi\x1b[201~"},
         KeyCase{{"paste_with_escapes_inside"}, "UTF-8", "\x1b[200~a\x1b[Ab\x1b\x1b[201~"},
@@ -128,21 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"c1_ss3_in_iso_8859"}, "ISO-8859-5", "\x8fP", "P"},
         KeyCase{{"byte_9b_is_a_letter_in_koi8r"}, "KOI8-R", "\x9b", "A"},
         KeyCase{{"byte_9b_is_a_letter_in_cp866"}, "", "\x9b", "A"},
-        KeyCase{{"esc_cuts_utf8_short"}, "UTF-8", "\xD0\x1b[A", "[A"},
+        KeyCase{{"esc_cuts_utf8_short"}, "UTF-8", key_bytes::cut_character_then_arrow_up, "[A"},
         KeyCase{{"esc_cuts_gb18030_short"}, "GB18030", "\x81\x30\x1b[A", "[A"},
-        KeyCase{{"lone_esc"}, "UTF-8", "\x1b", ""},
+        KeyCase{{"lone_esc"}, "UTF-8", key_bytes::escape, ""},
         KeyCase{{"csi_still_coming"}, "UTF-8", "\x1b[1;", ""},
         KeyCase{{"endless_sequence_is_cut"}, "UTF-8", "\x1b[" + std::string(30, '1'), "1"},
         // Control strings a terminal sends, to their terminator, whatever
         // their length: skipped.
-        KeyCase{{"osc_reply_ended_by_st"}, "UTF-8", "\x1b]11;rgb:0000/0000/0000\x1b\\", "x", true},
-        KeyCase{{"osc_reply_ended_by_bel"}, "UTF-8", "\x1b]11;rgb:0000/0000/0000\x07", "x", true},
+        KeyCase{{"osc_reply_ended_by_st"}, "UTF-8", key_bytes::osc_background_colour, "x", true},
+        KeyCase{{"osc_reply_ended_by_bel"}, "UTF-8", key_bytes::osc_background_colour_bel, "x", true},
         KeyCase{{"osc_reply_longer_than_any_reply"}, "UTF-8", "\x1b]52;c;" + std::string(10000, 'A') + "\x07", "x", true},
-        KeyCase{{"dcs_reply"}, "UTF-8", "\x1bP1$r0m\x1b\\", "x", true},
-        KeyCase{{"dcs_xtversion"}, "UTF-8", "\x1bP>|XTerm(379)\x1b\\", "x", true},
+        KeyCase{{"dcs_reply"}, "UTF-8", key_bytes::decrqss_reply, "x", true},
+        KeyCase{{"dcs_xtversion"}, "UTF-8", key_bytes::xtversion_reply, "x", true},
         KeyCase{{"dcs_is_not_ended_by_bel"}, "UTF-8", "\x1bP+r\x07" "544e\x1b\\", "x", true},
-        KeyCase{{"apc_reply"}, "UTF-8", "\x1b_Gi=1;OK\x1b\\", "x", true},
-        KeyCase{{"pm_string"}, "UTF-8", "\x1b^hello\x1b\\", "x", true},
+        KeyCase{{"apc_reply"}, "UTF-8", key_bytes::apc_graphics_reply, "x", true},
+        KeyCase{{"pm_string"}, "UTF-8", key_bytes::pm_string, "x", true},
         KeyCase{{"sos_string"}, "UTF-8", "\x1bXhello\x1b\\", "x", true},
         KeyCase{{"c1_osc_in_iso_8859"}, "ISO-8859-5", "\x9d" "11;rgb:0/0/0\x9c", "x", true},
         KeyCase{{"c1_dcs_in_iso_8859"}, "ISO-8859-5", "\x90" "1$r0m\x9c", "x", true},
@@ -162,34 +163,34 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"string_cut_by_an_arrow"}, "UTF-8", "\x1b]11;rgb\x1b[A", "x"},
         // The introducers alone are Alt with a key, and what is typed on at
         // a person's pace is not taken for a string.
-        KeyCase{{"alt_bracket"}, "UTF-8", "\x1b]", "11;x", false, 50},
-        KeyCase{{"alt_shift_p"}, "UTF-8", "\x1bP", "1$", false, 50},
-        KeyCase{{"alt_underscore"}, "UTF-8", "\x1b_", "G", false, 50},
-        KeyCase{{"alt_bracket_alone"}, "UTF-8", "\x1b]", "", false},
+        KeyCase{{"alt_bracket"}, "UTF-8", key_bytes::alt_right_bracket, "11;x", false, 50},
+        KeyCase{{"alt_shift_p"}, "UTF-8", key_bytes::alt_shift_p, "1$", false, 50},
+        KeyCase{{"alt_underscore"}, "UTF-8", key_bytes::alt_underscore, "G", false, 50},
+        KeyCase{{"alt_bracket_alone"}, "UTF-8", key_bytes::alt_right_bracket, "", false},
         // At once, but not as a reply starts: Alt+] and what came with it.
         KeyCase{{"alt_bracket_with_a_letter_at_once"}, "UTF-8", "\x1b]x", "y"},
         // Replies to queries: whole, and skipped.
-        KeyCase{{"da1_reply"}, "UTF-8", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "x", true},
-        KeyCase{{"da2_reply"}, "UTF-8", "\x1b[>41;379;0c", "x", true},
-        KeyCase{{"decrqm_private_reply"}, "UTF-8", "\x1b[?2004;2$y", "x", true},
-        KeyCase{{"decrqm_ansi_reply"}, "UTF-8", "\x1b[4;2$y", "x", true},
-        KeyCase{{"colour_scheme_report"}, "UTF-8", "\x1b[?997;1n", "x", true},
+        KeyCase{{"da1_reply"}, "UTF-8", key_bytes::da1_reply, "x", true},
+        KeyCase{{"da2_reply"}, "UTF-8", key_bytes::da2_reply, "x", true},
+        KeyCase{{"decrqm_private_reply"}, "UTF-8", key_bytes::decrqm_private_reply, "x", true},
+        KeyCase{{"decrqm_ansi_reply"}, "UTF-8", key_bytes::decrqm_ansi_reply, "x", true},
+        KeyCase{{"colour_scheme_report"}, "UTF-8", key_bytes::colour_scheme_report, "x", true},
         KeyCase{{"kitty_keyboard_flags"}, "UTF-8", "\x1b[?1u", "x", true},
-        KeyCase{{"in_band_resize_report"}, "UTF-8", "\x1b[48;50;80;800;1280t", "x", true},
+        KeyCase{{"in_band_resize_report"}, "UTF-8", key_bytes::in_band_resize_report, "x", true},
         // '=' marks a reply as '?' and '>' do: taken whole past a key's bound.
         KeyCase{{"reply_marked_by_equals_longer_than_a_key"}, "UTF-8", "\x1b[=" + std::string(40, '1') + "c", "x", true},
         KeyCase{{"reply_marked_by_question_mark_longer_than_a_key"}, "UTF-8", "\x1b[?" + std::string(40, '1') + "c", "x", true},
         KeyCase{{"reply_past_its_bound_is_cut"}, "UTF-8", "\x1b[?" + std::string(253, '1'), "1", true},
         // Replies whose final byte no key sends: window reports, DECREPTPARM,
         // status reports.
-        KeyCase{{"text_area_size_report"}, "UTF-8", "\x1b[8;28;110t", "x", true},
-        KeyCase{{"window_state_report"}, "UTF-8", "\x1b[1t", "x", true},
-        KeyCase{{"decreptparm"}, "UTF-8", "\x1b[2;1;1;112;112;1;0x", "x", true},
-        KeyCase{{"status_report"}, "UTF-8", "\x1b[0n", "x", true},
+        KeyCase{{"text_area_size_report"}, "UTF-8", key_bytes::text_area_size_report, "x", true},
+        KeyCase{{"window_state_report"}, "UTF-8", key_bytes::window_state_report, "x", true},
+        KeyCase{{"decreptparm"}, "UTF-8", key_bytes::decreptparm, "x", true},
+        KeyCase{{"status_report"}, "UTF-8", key_bytes::status_report, "x", true},
         // ESC [ 1 ; column R is Shift+F3 with modifiers to anyone: a key. In
         // any other row it can only be a cursor position report.
         KeyCase{{"cursor_position_report_in_row_1_is_a_key"}, "UTF-8", "\x1b[1;2R"},
-        KeyCase{{"cursor_position_report_below_row_1"}, "UTF-8", "\x1b[5;1R", "x", true},
+        KeyCase{{"cursor_position_report_below_row_1"}, "UTF-8", key_bytes::cursor_report_in_row_5, "x", true},
         KeyCase{{"cursor_position_report_in_row_10"}, "UTF-8", "\x1b[10;1R", "x", true},
         // The finals that keys do send.
         KeyCase{{"shift_tab"}, "UTF-8", "\x1b[Z", "x"},
@@ -211,11 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"st_ctrl_insert"}, "UTF-8", "\x1b[L", "x"},
         KeyCase{{"st_delete"}, "UTF-8", "\x1b[P", "x"},
         KeyCase{{"st_ctrl_delete"}, "UTF-8", "\x1b[M", "abc", false, 50},
-        KeyCase{{"mouse_x10_values_in_the_same_burst"}, "UTF-8", "\x1b[M !!", "x", true, 50},
+        KeyCase{{"mouse_x10_values_in_the_same_burst"}, "UTF-8", key_bytes::mouse_x10, "x", true, 50},
         // A control byte cuts a CSI short: still a key, as typed.
         KeyCase{{"csi_cut_by_enter"}, "UTF-8", "\x1b[\r", "x"},
         // Mode 1005: a column or row past 95 as a UTF-8 character.
-        KeyCase{{"mouse_1005_far_column"}, "UTF-8", "\x1b[M \xc2\x80!", "x", true},
+        KeyCase{{"mouse_1005_far_column"}, "UTF-8", key_bytes::mouse_1005_far_column, "x", true},
         KeyCase{{"mouse_1005_far_column_and_row"}, "UTF-8", "\x1b[M \xc3\xbf\xdf\xbf", "x", true},
         // A paste that pauses for longer than any key is still one paste.
         KeyCase{{"paste_that_pauses"}, "UTF-8", "\x1b[200~echo hi\recho INJECTED\r\x1b[201~", "x", false, 500, 14},

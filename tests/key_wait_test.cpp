@@ -19,6 +19,7 @@
 #include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
+#include "key_bytes.h"
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
@@ -48,11 +49,11 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
                          testing::Values(KeyInPieces{{"enter"}, {"\r"}},
-                                         KeyInPieces{{"arrow_up"}, {"\x1b[A"}},
-                                         KeyInPieces{{"arrow_up_in_two_pieces"}, {"\x1b", "[A"}},
-                                         KeyInPieces{{"arrow_up_in_pieces_near_the_delay"}, {"\x1b", "[", "A"}, rest_of_key * 3 / 4},
+                                         KeyInPieces{{"arrow_up"}, {key_bytes::arrow_up}},
+                                         KeyInPieces{{"arrow_up_in_two_pieces"}, {key_bytes::escape, "[A"}},
+                                         KeyInPieces{{"arrow_up_in_pieces_near_the_delay"}, {key_bytes::escape, "[", "A"}, rest_of_key * 3 / 4},
                                          KeyInPieces{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
-                                         KeyInPieces{{"f1"}, {"\x1bOP"}}, KeyInPieces{{"f5"}, {"\x1b[15~"}},
+                                         KeyInPieces{{"f1"}, {key_bytes::f1}}, KeyInPieces{{"f5"}, {key_bytes::f5}},
                                          KeyInPieces{{"cyrillic_in_utf8"}, {"д"}},
                                          KeyInPieces{{"cyrillic_in_cp866"}, {"\xA4"}}),
                          testing::PrintToStringParamName());
@@ -173,50 +174,50 @@ std::string koi8r(const std::string& utf8)
 
 const std::vector<TypedAfter> typed_after = {
     {{"letter"}, "C.UTF-8", "дом", {"x"}, milliseconds(0), "echo hi"},
-    {{"arrow_up"}, "C.UTF-8", "дом", {"\x1b[A"}, milliseconds(0), "echo hi"},
-    {{"f5"}, "C.UTF-8", "дом", {"\x1b[15~"}, milliseconds(0), "echo hi"},
+    {{"arrow_up"}, "C.UTF-8", "дом", {key_bytes::arrow_up}, milliseconds(0), "echo hi"},
+    {{"f5"}, "C.UTF-8", "дом", {key_bytes::f5}, milliseconds(0), "echo hi"},
     {{"cyrillic_letter"}, "C.UTF-8", "дом", {"д"}, milliseconds(0), "дом ёж"},
-    {{"arrow_up_in_two_pieces"}, "C.UTF-8", "дом", {"\x1b", "[A"}, milliseconds(0), "echo hi"},
+    {{"arrow_up_in_two_pieces"}, "C.UTF-8", "дом", {key_bytes::escape, "[A"}, milliseconds(0), "echo hi"},
     // Esc alone is a key once nothing has followed it for the delay.
-    {{"lone_esc"}, "C.UTF-8", "дом", {"\x1b"}, rest_of_key * 4, "echo hi"},
-    {{"lone_esc_then_typing_past_the_delay"}, "C.UTF-8", "дом", {"\x1b"}, rest_of_key * 3 / 2, "echo hi"},
+    {{"lone_esc"}, "C.UTF-8", "дом", {key_bytes::escape}, rest_of_key * 4, "echo hi"},
+    {{"lone_esc_then_typing_past_the_delay"}, "C.UTF-8", "дом", {key_bytes::escape}, rest_of_key * 3 / 2, "echo hi"},
     // д in KOI8-R, then ё (A3): in UTF-8 these two bytes would be one letter.
     {{"koi8r_letter"}, "ru_RU.KOI8-R", koi8r("дом"), {koi8r("д")}, milliseconds(0), koi8r("ё") + "x"},
     {{"word_from_a_pipe"}, "C.UTF-8", "", {"x"}, milliseconds(0), "echo hi", true},
-    {{"alt_arrow"}, "C.UTF-8", "дом", {"\x1b\x1b[A"}, milliseconds(0), "echo hi"},
+    {{"alt_arrow"}, "C.UTF-8", "дом", {key_bytes::alt_arrow_up}, milliseconds(0), "echo hi"},
     // Reports a terminal sends for an earlier program's settings: skipped
     // whole, and the key after them ends the wait.
-    {{"mouse_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[M !!", "x"}, milliseconds(0), "echo hi"},
-    {{"sgr_mouse_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[<0;5;5M", "x"}, milliseconds(0), "echo hi"},
-    {{"focus_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[I", "x"}, milliseconds(0), "echo hi"},
+    {{"mouse_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::mouse_x10, "x"}, milliseconds(0), "echo hi"},
+    {{"sgr_mouse_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::mouse_sgr_press, "x"}, milliseconds(0), "echo hi"},
+    {{"focus_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::focus_in, "x"}, milliseconds(0), "echo hi"},
     {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, milliseconds(0), "echo hi"},
-    {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {"\xD0\x1b[A"}, milliseconds(0), "echo hi"},
+    {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {key_bytes::cut_character_then_arrow_up}, milliseconds(0), "echo hi"},
     // U+40000: a lead byte of F1..F3, three continuation bytes.
     {{"four_byte_character"}, "C.UTF-8", "дом", {"\xF1\x80\x80\x80"}, milliseconds(0), "echo hi"},
     // Replies to a query of an earlier program, and control strings, each in
     // one burst as a terminal sends them: skipped whole, and the key after
     // them ends the wait.
-    {{"osc_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b]11;rgb:0000/0000/0000\x1b\\", "x"}, milliseconds(0), "echo hi"},
-    {{"osc_reply_ended_by_bel_then_letter"}, "C.UTF-8", "дом", {"\x1b]11;rgb:0000/0000/0000\x07", "x"}, milliseconds(0), "echo hi"},
-    {{"dcs_reply_then_letter"}, "C.UTF-8", "дом", {"\x1bP1$r0m\x1b\\", "x"}, milliseconds(0), "echo hi"},
-    {{"xtversion_then_letter"}, "C.UTF-8", "дом", {"\x1bP>|XTerm(379)\x1b\\", "x"}, milliseconds(0), "echo hi"},
-    {{"apc_then_letter"}, "C.UTF-8", "дом", {"\x1b_Gi=1;OK\x1b\\", "x"}, milliseconds(0), "echo hi"},
-    {{"pm_then_letter"}, "C.UTF-8", "дом", {"\x1b^hello\x1b\\", "x"}, milliseconds(0), "echo hi"},
-    {{"decrqm_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[?2004;2$y", "x"}, milliseconds(0), "echo hi"},
-    {{"decrqm_ansi_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[4;2$y", "x"}, milliseconds(0), "echo hi"},
-    {{"da1_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "x"}, milliseconds(0), "echo hi"},
-    {{"da2_reply_then_letter"}, "C.UTF-8", "дом", {"\x1b[>41;379;0c", "x"}, milliseconds(0), "echo hi"},
-    {{"colour_scheme_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[?997;1n", "x"}, milliseconds(0), "echo hi"},
-    {{"resize_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[48;50;80;800;1280t", "x"}, milliseconds(0), "echo hi"},
+    {{"osc_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::osc_background_colour, "x"}, milliseconds(0), "echo hi"},
+    {{"osc_reply_ended_by_bel_then_letter"}, "C.UTF-8", "дом", {key_bytes::osc_background_colour_bel, "x"}, milliseconds(0), "echo hi"},
+    {{"dcs_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::decrqss_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"xtversion_then_letter"}, "C.UTF-8", "дом", {key_bytes::xtversion_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"apc_then_letter"}, "C.UTF-8", "дом", {key_bytes::apc_graphics_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"pm_then_letter"}, "C.UTF-8", "дом", {key_bytes::pm_string, "x"}, milliseconds(0), "echo hi"},
+    {{"decrqm_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::decrqm_private_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"decrqm_ansi_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::decrqm_ansi_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"da1_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::da1_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"da2_reply_then_letter"}, "C.UTF-8", "дом", {key_bytes::da2_reply, "x"}, milliseconds(0), "echo hi"},
+    {{"colour_scheme_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::colour_scheme_report, "x"}, milliseconds(0), "echo hi"},
+    {{"resize_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::in_band_resize_report, "x"}, milliseconds(0), "echo hi"},
     // Replies whose final byte no key sends: the text area's size, the
     // window's state, DECREPTPARM, a status report, a cursor position below
     // the first row.
-    {{"text_area_size_then_letter"}, "C.UTF-8", "дом", {"\x1b[8;28;110t", "x"}, milliseconds(0), "echo hi"},
-    {{"window_state_then_letter"}, "C.UTF-8", "дом", {"\x1b[1t", "x"}, milliseconds(0), "echo hi"},
-    {{"decreptparm_then_letter"}, "C.UTF-8", "дом", {"\x1b[2;1;1;112;112;1;0x", "x"}, milliseconds(0), "echo hi"},
-    {{"status_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[0n", "x"}, milliseconds(0), "echo hi"},
-    {{"cursor_report_below_row_1_then_letter"}, "C.UTF-8", "дом", {"\x1b[5;1R", "x"}, milliseconds(0), "echo hi"},
-    {{"mouse_1005_report_then_letter"}, "C.UTF-8", "дом", {"\x1b[M \xc2\x80!", "x"}, milliseconds(0), "echo hi"},
+    {{"text_area_size_then_letter"}, "C.UTF-8", "дом", {key_bytes::text_area_size_report, "x"}, milliseconds(0), "echo hi"},
+    {{"window_state_then_letter"}, "C.UTF-8", "дом", {key_bytes::window_state_report, "x"}, milliseconds(0), "echo hi"},
+    {{"decreptparm_then_letter"}, "C.UTF-8", "дом", {key_bytes::decreptparm, "x"}, milliseconds(0), "echo hi"},
+    {{"status_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::status_report, "x"}, milliseconds(0), "echo hi"},
+    {{"cursor_report_below_row_1_then_letter"}, "C.UTF-8", "дом", {key_bytes::cursor_report_in_row_5, "x"}, milliseconds(0), "echo hi"},
+    {{"mouse_1005_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::mouse_1005_far_column, "x"}, milliseconds(0), "echo hi"},
     // A paste whose delivery pauses for longer than any key's bytes: still
     // one paste, with none of it, the command line inside it included, left
     // for the shell.
@@ -234,9 +235,9 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
 // Alt with the introducer of a control string is a key, and what a person
 // types on after it, at a person's pace, reaches the shell.
 const std::vector<TypedAfter> introducers = {
-    {{"alt_bracket"}, "C.UTF-8", "дом", {"\x1b]"}, milliseconds(0), "11;echo hi"},
-    {{"alt_shift_p"}, "C.UTF-8", "дом", {"\x1bP"}, milliseconds(0), "1$r echo hi"},
-    {{"alt_underscore"}, "C.UTF-8", "дом", {"\x1b_"}, milliseconds(0), "echo hi"},
+    {{"alt_bracket"}, "C.UTF-8", "дом", {key_bytes::alt_right_bracket}, milliseconds(0), "11;echo hi"},
+    {{"alt_shift_p"}, "C.UTF-8", "дом", {key_bytes::alt_shift_p}, milliseconds(0), "1$r echo hi"},
+    {{"alt_underscore"}, "C.UTF-8", "дом", {key_bytes::alt_underscore}, milliseconds(0), "echo hi"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Introducers, TypedAfterKeyTest,
