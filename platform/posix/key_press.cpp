@@ -1,5 +1,6 @@
 #include "key_press.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,32 +17,37 @@ constexpr unsigned char c1_osc = 0x9D;
 constexpr unsigned char c1_pm = 0x9E;
 constexpr unsigned char c1_apc = 0x9F;
 
-constexpr const char* paste_end = "\x1b[201~";
-constexpr std::size_t paste_end_length = 6;
-
-bool parameter(unsigned char byte)
-{
-    return byte >= 0x30 && byte <= 0x3F;
-}
-
-bool intermediate(unsigned char byte)
-{
-    return byte >= 0x20 && byte <= 0x2F;
-}
+constexpr std::string_view paste_end = "\x1b[201~";
 
 bool digits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// A CSI with these parameters is a terminal's reply, not a key.
-bool private_marker(const std::string& parameters)
+// ---------------------------------------------------------------------------
+// The second layer: what a shape is, once the first has it.
+
+// A CSI whose parameters start with a private marker is a terminal's reply
+// (DA1, DA2, DECRQM, the colour scheme), taken whole up to a reply's bound.
+bool reply_so_far(const std::string& parameters)
 {
     return !parameters.empty() && (parameters[0] == '?' || parameters[0] == '>' || parameters[0] == '=');
 }
 
-// Whether a key sends a CSI sequence that ends so (key_press.h). A byte that
-// is no final byte at all cut the sequence short, and the sequence is a key.
+// Whether a key sends a CSI that ends so. Keys end theirs with '~'; 'A'..'H'
+// (arrows, keypad 5 as 'E' or the Linux console's 'G', End, Home); 'P'..'S'
+// (F1..F4 with modifiers); 'Z' (Shift+Tab); 'u' (keys with modifiers, as
+// kitty and xterm's modifyOtherKeys send them); 'z' (xterm's Sun function
+// keys); rxvt's '$', '^' and '@' (editing keys with Shift, Ctrl, or both) and
+// 'a'..'d' with no parameters (arrows with Shift); st's 'h', 'l', 'J', 'K',
+// 'L', 'M' and 'P' (Insert, Delete, Home and End with Shift or Ctrl, sent as
+// editing commands: ESC [ 4 h, ESC [ 2 K, ESC [ M). So window reports ('t'),
+// DECREPTPARM ('x'), status reports ('n'), DECRQM's answers ('$ y'), mouse
+// reports in SGR's form (ESC [ < ... M or m) and urxvt's (ESC [ ... M), and
+// focus reports (ESC [ I, ESC [ O) are none. A cursor position report (ESC [ row ; column R) in the first row
+// cannot be told from Shift+F3 with modifiers (ESC [ 1 ; 2 R), and is taken
+// as the key; in any other row it is a report. A byte that is no final byte
+// at all cut the sequence short, and the sequence is a key.
 bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool plain)
 {
     if (final_byte < 0x40 || final_byte > 0x7E) {
@@ -49,44 +55,169 @@ bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool
     }
     if (final_byte == 'R') {
         const std::string row = parameters.substr(0, parameters.find(';'));
-        return row.empty() || row == "1";  // Shift+F3 with modifiers, never a cursor report below row 1
+        return row.empty() || row == "1";
     }
     if (final_byte >= 'a' && final_byte <= 'd') {
-        return plain;  // rxvt's shifted arrows
+        return plain;
     }
     constexpr std::string_view key_finals = "~ABCDEFGHJKLPQSZhluz@^";
     return key_finals.find(static_cast<char>(final_byte)) != std::string_view::npos;
 }
 
+// What a finished CSI is: a key, a report or reply of the terminal's, the
+// start of an X10 mouse report (ESC [ M, then three values of button and
+// place), or the start of a paste (ESC [ 200 ~).
+enum class Csi { key, terminals_own, x10_mouse, paste };
+
+Csi classify_csi(unsigned char final_byte, const std::string& parameters, const std::string& intermediates)
+{
+    const bool plain = parameters.empty() && intermediates.empty();
+    if (final_byte == 'M' && plain) {
+        return Csi::x10_mouse;
+    }
+    if (final_byte == '~' && parameters == "200" && intermediates.empty()) {
+        return Csi::paste;
+    }
+    if (reply_so_far(parameters) || !sent_by_a_key(final_byte, parameters, plain)) {
+        return Csi::terminals_own;
+    }
+    return Csi::key;
+}
+
+// Whether the first byte after a control string's introducer, come at once,
+// starts the string as a terminal's reply does: an OSC with a number, a DCS
+// with a digit, '$', '>', '+', '!' or '=', any other with a printable byte.
+// Otherwise the introducer was Alt with its character (Alt+], Alt+Shift+P),
+// and the byte came with it: a person who presses those types on at a
+// person's pace.
+bool starts_a_reply(KeyPress::StringKind kind, unsigned char byte)
+{
+    switch (kind) {
+    case KeyPress::StringKind::osc:
+        return byte >= '0' && byte <= '9';
+    case KeyPress::StringKind::dcs:
+        return (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' ||
+               byte == '=';
+    case KeyPress::StringKind::other:
+        return byte >= 0x20 && byte <= 0x7E;
+    }
+    return false;
+}
+
 }  // namespace
 
-KeyPress::KeyPress(const terminal_charset::Charset* charset)
-    : characters_(charset != nullptr ? charset->decoder() : nullptr),
-      c1_controls_(charset != nullptr && charset->has_c1_controls())
+// ---------------------------------------------------------------------------
+// The first layer: the shapes terminals send, as a transition table. For the
+// shape the bytes so far have, the first row whose shapes hold it and whose
+// byte range holds the next byte says what the byte does. After a bounded
+// row, a key that has reached its bound (a reply's, where the bytes so far
+// are one) ends there; nothing bounds a paste or a control string.
+
+struct KeyPress::Row {
+    unsigned shapes;  // a set of shapes (shapes() below)
+    unsigned char first;
+    unsigned char last;
+    bool bounded;
+    Step step;
+};
+
+namespace {
+
+using Shape = KeyPress::Shape;
+
+constexpr unsigned bit(Shape shape) noexcept
 {
+    return 1u << static_cast<unsigned>(shape);
 }
 
-void KeyPress::reset()
+constexpr unsigned shapes(std::initializer_list<Shape> list) noexcept
 {
-    drop_character();
-    state_ = State::start;
-    length_ = 0;
-    parameters_.clear();
-    intermediates_.clear();
-    mouse_left_ = 0;
-    paste_matched_ = 0;
-    string_kind_ = StringKind::other;
-    report_ = false;
+    unsigned set = 0;
+    for (const Shape shape : list) {
+        set |= bit(shape);
+    }
+    return set;
 }
+
+// Whether the key's bound applies after the row's step.
+constexpr bool bounded = true;
+constexpr bool unbounded = false;
+
+}  // namespace
+
+const KeyPress::Row KeyPress::rows[] = {
+    // ESC starts a sequence anywhere but inside a paste or a control string,
+    // where it is text or the start of the terminator: what came before it
+    // was cut short, and belongs to this key. So a key never ends on an ESC,
+    // but at its bound.
+    {shapes({Shape::ground, Shape::character, Shape::escape, Shape::csi_entry, Shape::csi, Shape::linux_key,
+             Shape::ss3, Shape::mouse, Shape::string_escape}),
+     escape, escape, unbounded, &KeyPress::start_escape},
+    // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or
+    // Alt with a character.
+    {shapes({Shape::escape}), '[', '[', bounded, &KeyPress::begin_csi},
+    {shapes({Shape::escape}), 'O', 'O', bounded, &KeyPress::begin_ss3},
+    {shapes({Shape::escape}), ']', ']', bounded, &KeyPress::begin_osc},
+    {shapes({Shape::escape}), 'P', 'P', bounded, &KeyPress::begin_dcs},
+    {shapes({Shape::escape}), 'X', 'X', bounded, &KeyPress::begin_other_string},
+    {shapes({Shape::escape}), '^', '_', bounded, &KeyPress::begin_other_string},
+    // A character of the charset, or an eight-bit introducer where bytes
+    // 80..9F are controls; once begun, the rest of its bytes.
+    {shapes({Shape::ground, Shape::escape}), 0x00, 0xFF, bounded, &KeyPress::start_character},
+    {shapes({Shape::character}), 0x00, 0xFF, bounded, &KeyPress::continue_character},
+    // CSI: parameter bytes 30..3F, intermediate bytes 20..2F, then the final
+    // byte, 40..7E as terminals send it, though any other byte ends it too.
+    // ESC [ [ and a byte is the Linux console's F1..F5.
+    {shapes({Shape::csi_entry}), '[', '[', bounded, &KeyPress::begin_linux_key},
+    {shapes({Shape::csi_entry, Shape::csi}), 0x30, 0x3F, bounded, &KeyPress::add_parameter},
+    {shapes({Shape::csi_entry, Shape::csi}), 0x20, 0x2F, bounded, &KeyPress::add_intermediate},
+    {shapes({Shape::csi_entry, Shape::csi}), 0x00, 0xFF, bounded, &KeyPress::end_csi},
+    {shapes({Shape::linux_key}), 0x00, 0xFF, bounded, &KeyPress::end},
+    // SS3: one byte, with parameters before it where a terminal sends them
+    // (ESC O 2 P, ESC O 1 ; 5 P).
+    {shapes({Shape::ss3}), '0', '9', bounded, &KeyPress::stay},
+    {shapes({Shape::ss3}), ';', ';', bounded, &KeyPress::stay},
+    {shapes({Shape::ss3}), 0x00, 0xFF, bounded, &KeyPress::end},
+    {shapes({Shape::mouse}), 0x00, 0xFF, bounded, &KeyPress::add_mouse_value},
+    {shapes({Shape::paste}), 0x00, 0xFF, unbounded, &KeyPress::add_to_paste},
+    // A control string, up to its terminator: ST (ESC \, or 9C where it is a
+    // control), or BEL for an OSC.
+    {shapes({Shape::string_entry}), escape, escape, bounded, &KeyPress::begin_string_escape},
+    {shapes({Shape::string_entry}), 0x00, 0xFF, bounded, &KeyPress::start_string},
+    {shapes({Shape::string}), escape, escape, unbounded, &KeyPress::begin_string_escape},
+    {shapes({Shape::string}), 0x00, 0xFF, unbounded, &KeyPress::add_to_string},
+    {shapes({Shape::string_escape}), '\\', '\\', unbounded, &KeyPress::end_string},
+    {shapes({Shape::string_escape}), 0x00, 0xFF, unbounded, &KeyPress::cut_string_short},
+    {shapes({Shape::done}), 0x00, 0xFF, bounded, &KeyPress::stay},
+};
+
+void KeyPress::add(unsigned char byte)
+{
+    ++length_;
+    const unsigned shape = bit(shape_);
+    for (const Row& row : rows) {
+        if ((row.shapes & shape) != 0 && byte >= row.first && byte <= row.last) {
+            (this->*row.step)(byte);
+            const std::size_t bound = terminals_own_ ? longest_reply : longest_key;
+            if (row.bounded && length_ >= bound && shape_ != Shape::paste && shape_ != Shape::string) {
+                shape_ = Shape::done;
+            }
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The timing rules: how long the next byte of each shape may take.
 
 int KeyPress::patience_ms() const
 {
-    switch (state_) {
-    case State::paste:
+    switch (shape_) {
+    case Shape::paste:
         return -1;
-    case State::string_start:
-        return reply_burst_ms;
-    case State::x10_mouse:
+    case Shape::string_entry:
+        return reply_burst_ms;  // a terminal's string comes in one burst with its introducer
+    case Shape::mouse:
         // A mouse report's values come with it; st's Ctrl+Delete is
         // ESC [ M alone.
         return mouse_left_ == 3 ? reply_burst_ms : rest_of_key_ms;
@@ -97,12 +228,12 @@ int KeyPress::patience_ms() const
 
 std::size_t KeyPress::safe_to_read() const
 {
-    switch (state_) {
-    case State::paste:
+    switch (shape_) {
+    case Shape::paste:
         // The end marker may start with the next byte: its eight-bit form
         // (9B 2 0 1 ~) is one byte shorter.
-        return c1_controls_ && paste_matched_ == 0 ? paste_end_length - 1 : paste_end_length - paste_matched_;
-    case State::string:
+        return c1_controls_ && paste_matched_ == 0 ? paste_end.size() - 1 : paste_end.size() - paste_matched_;
+    case Shape::string:
         // ST (ESC \) is two bytes; BEL, and 9C where it is a control, one.
         return string_kind_ == StringKind::osc || c1_controls_ ? 1 : 2;
     default:
@@ -112,156 +243,186 @@ std::size_t KeyPress::safe_to_read() const
 
 void KeyPress::no_more()
 {
-    // A string given up is no key press either; an introducer alone is Alt
-    // with its character, a key.
-    if (state_ == State::string || state_ == State::string_escape) {
-        report_ = true;
+    // A string whose next byte did not come in time is given up, and is no
+    // key press either; an introducer alone is Alt with its character, a
+    // key; so is ESC [ M with no values.
+    if (shape_ == Shape::string || shape_ == Shape::string_escape) {
+        terminals_own_ = true;
     }
-    if (state_ == State::x10_mouse && mouse_left_ == 3) {
-        report_ = false;  // ESC [ M with no values: a key
+    if (shape_ == Shape::mouse && mouse_left_ == 3) {
+        terminals_own_ = false;
     }
-    state_ = State::done;
+    shape_ = Shape::done;
 }
 
-// The bound of the key so far: a reply may be longer than a key.
-std::size_t KeyPress::bound() const
+KeyPress::KeyPress(const terminal_charset::Charset* charset)
+    : characters_(charset != nullptr ? charset->decoder() : nullptr),
+      c1_controls_(charset != nullptr && charset->has_c1_controls())
 {
-    return report_ ? longest_reply : longest_key;
 }
 
-// Forgets the part of a character the decoder holds, if any.
-void KeyPress::drop_character()
+void KeyPress::reset()
 {
-    if (characters_ != nullptr) {
-        std::string ignored;
-        characters_->finish(ignored);
+    drop_character();
+    shape_ = Shape::ground;
+    length_ = 0;
+    parameters_.clear();
+    intermediates_.clear();
+    mouse_left_ = 0;
+    paste_matched_ = 0;
+    string_kind_ = StringKind::other;
+    terminals_own_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// The steps of the table.
+
+// An ESC: a sequence starts, and whatever came before it is forgotten.
+void KeyPress::start_escape(unsigned char)
+{
+    drop_character();
+    terminals_own_ = false;
+    parameters_.clear();
+    intermediates_.clear();
+    shape_ = length_ >= longest_key ? Shape::done : Shape::escape;
+}
+
+// The first byte of a character, or an eight-bit introducer where bytes
+// 80..9F are controls: CSI (9B) and SS3 (8F) as ESC [ and ESC O, and the
+// control strings' own.
+void KeyPress::start_character(unsigned char byte)
+{
+    if (c1_controls_) {
+        switch (byte) {
+        case c1_csi:
+            begin_csi(byte);
+            return;
+        case c1_ss3:
+            begin_ss3(byte);
+            return;
+        case c1_osc:
+            begin_string(StringKind::osc);
+            return;
+        case c1_dcs:
+            begin_string(StringKind::dcs);
+            return;
+        case c1_sos:
+        case c1_pm:
+        case c1_apc:
+            begin_string(StringKind::other);
+            return;
+        default:
+            break;
+        }
     }
+    continue_character(byte);
 }
 
 // One byte of a character through the charset's decoder: the character is
-// done unless the decoder waits for more of it.
+// done unless the decoder waits for more of it. In a multibyte charset
+// (UTF-8, GB18030, ...) a character is all its bytes.
 void KeyPress::continue_character(unsigned char byte)
 {
-    state_ = State::done;
+    shape_ = Shape::done;
     if (characters_ != nullptr) {
         std::string ignored;
         const char c = static_cast<char>(byte);
         characters_->decode(&c, 1, ignored);
         if (characters_->incomplete()) {
-            state_ = State::character;
+            shape_ = Shape::character;
         }
     }
 }
 
-// The eight-bit introducers of control strings, where bytes 80..9F are
-// controls.
-bool KeyPress::c1_string_introducer(unsigned char byte, StringKind& kind) const
-{
-    if (!c1_controls_) {
-        return false;
-    }
-    switch (byte) {
-    case c1_osc:
-        kind = StringKind::osc;
-        return true;
-    case c1_dcs:
-        kind = StringKind::dcs;
-        return true;
-    case c1_sos:
-    case c1_pm:
-    case c1_apc:
-        kind = StringKind::other;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void KeyPress::start_character(unsigned char byte)
-{
-    StringKind kind = StringKind::other;
-    if (c1_controls_ && byte == c1_csi) {
-        begin_csi();
-    } else if (c1_controls_ && byte == c1_ss3) {
-        state_ = State::ss3;
-    } else if (c1_string_introducer(byte, kind)) {
-        begin_string(kind);
-    } else {
-        continue_character(byte);
-    }
-}
-
-void KeyPress::begin_csi()
+void KeyPress::begin_csi(unsigned char)
 {
     parameters_.clear();
     intermediates_.clear();
-    state_ = State::csi_first;
+    shape_ = Shape::csi_entry;
 }
 
-// After ESC (or ESC ESC): what the sequence is.
-void KeyPress::start_escape_sequence(unsigned char byte)
+void KeyPress::begin_ss3(unsigned char)
 {
-    switch (byte) {
-    case '[':
-        begin_csi();
-        break;
-    case 'O':
-        state_ = State::ss3;
-        break;
-    case ']':
-        begin_string(StringKind::osc);
-        break;
-    case 'P':
-        begin_string(StringKind::dcs);
-        break;
-    case 'X':
-    case '^':
-    case '_':
-        begin_string(StringKind::other);
-        break;
-    default:
-        start_character(byte);  // Alt with a character
-        break;
-    }
+    shape_ = Shape::ss3;
 }
 
-void KeyPress::add_to_csi(unsigned char byte)
+void KeyPress::begin_osc(unsigned char)
 {
-    if (parameter(byte) && intermediates_.empty()) {
-        parameters_ += static_cast<char>(byte);
-        state_ = State::csi;
-        if (private_marker(parameters_)) {
-            report_ = true;
-        }
-    } else if (byte == '$' && intermediates_.empty() && digits(parameters_)) {
-        state_ = State::done;  // rxvt's shifted editing keys: a number and '$'
-    } else if (intermediate(byte) || (parameter(byte) && !intermediates_.empty())) {
+    begin_string(StringKind::osc);
+}
+
+void KeyPress::begin_dcs(unsigned char)
+{
+    begin_string(StringKind::dcs);
+}
+
+void KeyPress::begin_other_string(unsigned char)
+{
+    begin_string(StringKind::other);
+}
+
+void KeyPress::begin_linux_key(unsigned char)
+{
+    shape_ = Shape::linux_key;
+}
+
+// A parameter byte; after an intermediate, one more intermediate.
+void KeyPress::add_parameter(unsigned char byte)
+{
+    shape_ = Shape::csi;
+    if (!intermediates_.empty()) {
         intermediates_ += static_cast<char>(byte);
-        state_ = State::csi;
-    } else {
-        end_csi(byte);
+        return;
     }
+    parameters_ += static_cast<char>(byte);
+    if (reply_so_far(parameters_)) {
+        terminals_own_ = true;
+    }
+}
+
+// An intermediate byte; a number and '$' is rxvt's editing key with Shift,
+// whole without a final byte (ESC [ 3 $).
+void KeyPress::add_intermediate(unsigned char byte)
+{
+    if (byte == '$' && intermediates_.empty() && digits(parameters_)) {
+        shape_ = Shape::done;
+        return;
+    }
+    intermediates_ += static_cast<char>(byte);
+    shape_ = Shape::csi;
 }
 
 void KeyPress::end_csi(unsigned char final_byte)
 {
-    state_ = State::done;
-    const bool plain = parameters_.empty() && intermediates_.empty();
-    if (final_byte == 'M' && plain) {
-        report_ = true;  // X10 mouse: three values of button and place follow
+    shape_ = Shape::done;
+    switch (classify_csi(final_byte, parameters_, intermediates_)) {
+    case Csi::x10_mouse:
+        terminals_own_ = true;
         mouse_left_ = 3;
         drop_character();
-        state_ = State::x10_mouse;
-    } else if (final_byte == '~' && parameters_ == "200" && intermediates_.empty()) {
-        state_ = State::paste;
-    } else if (!sent_by_a_key(final_byte, parameters_, plain)) {
-        report_ = true;  // a private marker is one already
+        shape_ = Shape::mouse;
+        break;
+    case Csi::paste:
+        shape_ = Shape::paste;
+        break;
+    case Csi::terminals_own:
+        terminals_own_ = true;
+        break;
+    case Csi::key:
+        break;
     }
+}
+
+void KeyPress::stay(unsigned char) {}
+
+void KeyPress::end(unsigned char)
+{
+    shape_ = Shape::done;
 }
 
 // An X10 mouse report's value is one character of the terminal's charset:
 // a byte, or in UTF-8 (mode 1005, for columns and rows past 95) two.
-void KeyPress::add_mouse_value_byte(unsigned char byte)
+void KeyPress::add_mouse_value(unsigned char byte)
 {
     std::size_t values = 1;
     if (characters_ != nullptr) {
@@ -273,61 +434,17 @@ void KeyPress::add_mouse_value_byte(unsigned char byte)
     mouse_left_ = values >= mouse_left_ ? 0 : mouse_left_ - values;
     if (mouse_left_ == 0) {
         drop_character();
-        state_ = State::done;
+        shape_ = Shape::done;
     }
 }
 
-void KeyPress::begin_string(StringKind kind)
-{
-    string_kind_ = kind;
-    state_ = State::string_start;
-}
-
-// The first byte after the introducer, come at once: a control string if it
-// starts as a reply does. Otherwise the introducer was Alt with its
-// character, and this byte came with it.
-void KeyPress::start_string(unsigned char byte)
-{
-    if (byte == escape) {
-        state_ = State::string_escape;  // an empty string's ST, or the introducer cut short
-        return;
-    }
-    bool reply = false;
-    switch (string_kind_) {
-    case StringKind::osc:
-        reply = byte >= '0' && byte <= '9';
-        break;
-    case StringKind::dcs:
-        reply = (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' ||
-                byte == '=';
-        break;
-    case StringKind::other:
-        reply = byte >= 0x20 && byte <= 0x7E;
-        break;
-    }
-    if (reply) {
-        report_ = true;
-        state_ = State::string;
-        add_to_string(byte);
-    } else {
-        state_ = State::done;
-    }
-}
-
-void KeyPress::add_to_string(unsigned char byte)
-{
-    if (byte == escape) {
-        state_ = State::string_escape;
-    } else if ((c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc)) {
-        state_ = State::done;
-    }
-}
-
+// A paste ends with ESC [ 201 ~, or the eight-bit CSI and 201 ~ where it is
+// a control; every other byte is text.
 void KeyPress::add_to_paste(unsigned char byte)
 {
     if (byte == static_cast<unsigned char>(paste_end[paste_matched_])) {
-        if (++paste_matched_ == paste_end_length) {
-            state_ = State::done;
+        if (++paste_matched_ == paste_end.size()) {
+            shape_ = Shape::done;
         }
     } else if (c1_controls_ && byte == c1_csi) {
         paste_matched_ = 2;  // the eight-bit CSI, as ESC [
@@ -336,93 +453,62 @@ void KeyPress::add_to_paste(unsigned char byte)
     }
 }
 
-void KeyPress::add(unsigned char byte)
+void KeyPress::begin_string(StringKind kind)
 {
-    ++length_;
-    // An ESC that comes where a character or a sequence wants more cuts it
-    // short and starts an escape sequence, which belongs to this key too. So
-    // a key never ends on an ESC, but at its bound. In a paste an ESC is
-    // text; in a control string it starts the terminator.
-    if (byte == escape && state_ != State::start && state_ != State::escape &&
-        state_ != State::escape_after_escape && state_ != State::paste && state_ != State::string &&
-        state_ != State::string_start && state_ != State::done) {
-        drop_character();
-        report_ = false;
-        parameters_.clear();
-        intermediates_.clear();
-        state_ = length_ >= longest_key ? State::done : State::escape;
+    string_kind_ = kind;
+    shape_ = Shape::string_entry;
+}
+
+// An ESC right after the introducer (an empty string's ST, or the
+// introducer cut short), or in the string.
+void KeyPress::begin_string_escape(unsigned char)
+{
+    shape_ = Shape::string_escape;
+}
+
+// The first byte after the introducer, come at once: a control string if it
+// starts as a reply does, otherwise the introducer was Alt with its
+// character, and this byte came with it.
+void KeyPress::start_string(unsigned char byte)
+{
+    if (!starts_a_reply(string_kind_, byte)) {
+        shape_ = Shape::done;
         return;
     }
-    switch (state_) {
-    case State::start:
-        if (byte == escape) {
-            state_ = State::escape;
-        } else {
-            start_character(byte);
-        }
-        break;
-    case State::character:
-        continue_character(byte);
-        break;
-    case State::escape:
-        if (byte == escape) {
-            state_ = State::escape_after_escape;  // Alt with Esc, or with a sequence
-        } else {
-            start_escape_sequence(byte);
-        }
-        break;
-    case State::escape_after_escape:
-        if (byte != escape) {  // more ESCs in front: still Alt with what follows
-            start_escape_sequence(byte);
-        }
-        break;
-    case State::csi_first:
-        if (byte == '[') {
-            state_ = State::linux_function_key;
-            break;
-        }
-        add_to_csi(byte);
-        break;
-    case State::csi:
-        add_to_csi(byte);
-        break;
-    case State::linux_function_key:
-        state_ = State::done;
-        break;
-    case State::ss3:
-        // ESC O P, or with parameters first where a terminal sends them so
-        // (ESC O 2 P): up to a final byte.
-        state_ = (byte >= '0' && byte <= '9') || byte == ';' ? State::ss3 : State::done;
-        break;
-    case State::x10_mouse:
-        add_mouse_value_byte(byte);
-        break;
-    case State::paste:
-        add_to_paste(byte);
-        return;  // no bound
-    case State::string_start:
-        start_string(byte);
-        break;
-    case State::string:
-        add_to_string(byte);
-        return;  // no bound
-    case State::string_escape:
-        // ST ends the string; anything else cut it short, and the ESC starts
-        // a sequence of its own, which is the key.
-        if (byte == '\\') {
-            report_ = true;  // also an empty string, ST right after its introducer
-            state_ = State::done;
-            return;
-        }
-        report_ = false;
-        length_ = 1;
-        state_ = State::escape;
-        add(byte);
-        return;
-    case State::done:
-        break;
+    terminals_own_ = true;
+    shape_ = Shape::string;
+    add_to_string(byte);
+}
+
+void KeyPress::add_to_string(unsigned char byte)
+{
+    if ((c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc)) {
+        shape_ = Shape::done;
     }
-    if (length_ >= bound() && state_ != State::paste && state_ != State::string) {
-        state_ = State::done;
+}
+
+// ST: the string, also an empty one right after its introducer, is whole.
+void KeyPress::end_string(unsigned char)
+{
+    terminals_own_ = true;
+    shape_ = Shape::done;
+}
+
+// Anything but '\' after the ESC cut the string short: the ESC starts a
+// sequence of its own, which is the key.
+void KeyPress::cut_string_short(unsigned char byte)
+{
+    terminals_own_ = false;
+    length_ = 1;
+    shape_ = Shape::escape;
+    add(byte);
+}
+
+// Forgets the part of a character the decoder holds, if any.
+void KeyPress::drop_character()
+{
+    if (characters_ != nullptr) {
+        std::string ignored;
+        characters_->finish(ignored);
     }
 }

@@ -1,63 +1,20 @@
 #ifndef KEY_PRESS_H
 #define KEY_PRESS_H
 
-// Which bytes make one key press, as terminals send them; given one byte at a
-// time, it says whether more belong to the key, and how long to wait for
-// them. A key is:
-// - one character of the terminal's charset: one byte in an 8-bit charset,
-//   all the bytes of the character in a multibyte one (UTF-8, GB18030, ...);
-// - an escape sequence: CSI (ESC [, parameter bytes 30..3F, intermediate
-//   bytes 20..2F, then the final byte, 40..7E as terminals send it, though
-//   any other byte ends the sequence too: arrows, Home, F5..F12, with
-//   modifiers), SS3 (ESC O and one byte, with parameters before it where a
-//   terminal sends them: F1..F4, the keypad), the Linux console's F1..F5
-//   (ESC [ [ and one byte), rxvt's shifted editing keys (a number and '$',
-//   with no final byte: ESC [ 3 $), Alt with a character (ESC and the
-//   character), Alt with Esc (ESC ESC), and Alt with any of these keys (an
-//   ESC in front of it: ESC ESC [ A);
-// - in a charset whose bytes 80..9F are controls (ISO-8859-*), the eight-bit
-//   CSI (9B) and SS3 (8F), as the two bytes ESC [ and ESC O;
-// - a bracketed paste, ESC [ 200 ~ up to ESC [ 201 ~, whatever its length
-//   and however long it pauses: one input action;
-// - Esc alone, when nothing follows it soon enough.
-// An ESC that cuts a character or a sequence short starts an escape sequence,
-// which is taken whole with it.
+// Which bytes make one key press, as terminals send them. Given the bytes
+// one at a time, it says whether more belong to the key, and how long to
+// wait for them; the caller tells it with no_more() when none came in that
+// time, or the input ended.
 //
-// What a terminal sends of its own is taken whole too, but is no key press,
-// and the wait goes on:
-// - mouse reports (X10's ESC [ M and three values, each one character of the
-//   terminal's charset, as mode 1005 sends them in UTF-8, and in the same
-//   burst: ESC [ M with nothing at once after it is st's Ctrl+Delete; SGR's
-//   ESC [ < ... M or m; urxvt's ESC [ ... M) and focus reports (ESC [ I,
-//   ESC [ O);
-// - replies to a program's queries: a CSI whose parameters start with a
-//   private marker ('?', '>', '=': DA1, DA2, DECRQM, the colour scheme), up
-//   to a length that real replies fit, and every CSI whose final byte no key
-//   sends. Keys end theirs with '~'; 'A'..'H' (arrows, keypad 5 as 'E' or the
-//   Linux console's 'G', End, Home); 'P'..'S' (F1..F4 with modifiers); 'Z'
-//   (Shift+Tab); 'u' (keys with modifiers, as kitty and xterm's
-//   modifyOtherKeys send them); 'z' (xterm's Sun function keys); rxvt's '$',
-//   '^' and '@' (editing keys with Shift, Ctrl, or both) and 'a'..'d' with
-//   no parameters (arrows with Shift); st's 'h', 'l', 'J', 'K', 'L', 'M' and
-//   'P' (Insert, Delete, Home and End with Shift or Ctrl, as editing
-//   commands: ESC [ 4 h, ESC [ 2 K, ESC [ M). So window reports ('t'),
-//   DECREPTPARM ('x'), status reports ('n') and DECRQM's answers ('$ y') are
-//   none;
-// - control strings: OSC (ESC ]), DCS (ESC P), SOS (ESC X), PM (ESC ^) and
-//   APC (ESC _), and their eight-bit forms where bytes 80..9F are controls,
-//   up to their terminator, ST (ESC \, or 9C where it is a control), or BEL
-//   for an OSC, whatever their length. A terminal sends a reply in one burst,
-//   starting as replies do (an OSC with a number, a DCS with a digit, '$',
-//   '>', '+', '!' or '='); a person who presses Alt+] or Alt+Shift+P types
-//   on at a person's pace. So the introducer is a key (Alt with the
-//   character) unless the string's first byte comes at once; and a string
-//   whose next byte does not come within the rest-of-key delay is given up.
-// A cursor position report (ESC [ row ; column R) in the first row cannot be
-// told from Shift+F3 with modifiers (ESC [ 1 ; 2 R), and is taken as the key;
-// in any other row it is a report.
-//
-// The caller waits patience_ms() for each further byte, and tells the key
-// with no_more() when none came in that time, or the input ended.
+// It works in two layers (key_press.cpp). The first cuts the bytes into the
+// shapes terminals send: a character of the terminal's charset; ESC and a
+// byte; a CSI or SS3 sequence; a control string, up to its terminator; a
+// bracketed paste, up to its end marker, one input action however long; a
+// mouse report's values. An ESC cuts short whatever came before it, except
+// inside a paste or a string, and starts a sequence of its own. The second
+// layer says what a finished shape is: a key press, or a report, a reply or
+// a control string of the terminal's own, which the wait skips. The rules
+// of each stand beside their code.
 
 #include <cstddef>
 #include <memory>
@@ -93,7 +50,7 @@ public:
     void add(unsigned char byte);
 
     // Whether the key may have more bytes.
-    bool wants_more() const { return state_ != State::done; }
+    bool wants_more() const { return shape_ != Shape::done; }
 
     // How long to wait for the next byte, in milliseconds; -1: as long as it
     // takes (inside a paste, which only its end marker or the end of input
@@ -110,56 +67,69 @@ public:
 
     // Whether the bytes so far are a key press: false for a report, a reply
     // or a control string, which the caller skips.
-    bool is_key() const { return !report_; }
+    bool is_key() const { return !terminals_own_; }
 
     // Ready for the next key.
     void reset();
 
-private:
-    enum class State {
-        start,
-        character,
-        escape,
-        escape_after_escape,
-        csi,
-        csi_first,
-        linux_function_key,
-        ss3,
-        x10_mouse,
-        paste,
-        string_start,   // the introducer of a control string: a key unless more comes at once
-        string,         // in a control string
+    // The shapes of the first layer, and which control string one is.
+    enum class Shape {
+        ground,         // nothing yet
+        character,      // inside a character of several bytes
+        escape,         // after ESC, or several: Alt with what follows
+        csi_entry,      // after ESC [ (or the eight-bit CSI)
+        csi,            // in a CSI's parameters and intermediates
+        linux_key,      // after ESC [ [: the Linux console's F1..F5
+        ss3,            // after ESC O (or the eight-bit SS3)
+        mouse,          // an X10 mouse report's values
+        paste,          // inside a bracketed paste
+        string_entry,   // a control string's introducer: a key unless more comes at once
+        string,         // inside a control string
         string_escape,  // an ESC in a control string: ST, or the string cut short
         done
     };
-
     enum class StringKind { osc, dcs, other };
 
-    void drop_character();
+private:
+    using Step = void (KeyPress::*)(unsigned char);
+    struct Row;
+    static const Row rows[];
+
+    void start_escape(unsigned char byte);
     void start_character(unsigned char byte);
     void continue_character(unsigned char byte);
-    void start_escape_sequence(unsigned char byte);
-    void begin_csi();
-    void add_to_csi(unsigned char byte);
+    void begin_csi(unsigned char byte);
+    void begin_ss3(unsigned char byte);
+    void begin_osc(unsigned char byte);
+    void begin_dcs(unsigned char byte);
+    void begin_other_string(unsigned char byte);
+    void begin_linux_key(unsigned char byte);
+    void add_parameter(unsigned char byte);
+    void add_intermediate(unsigned char byte);
     void end_csi(unsigned char final_byte);
-    void begin_string(StringKind kind);
+    void stay(unsigned char byte);
+    void end(unsigned char byte);
+    void add_mouse_value(unsigned char byte);
+    void add_to_paste(unsigned char byte);
+    void begin_string_escape(unsigned char byte);
     void start_string(unsigned char byte);
     void add_to_string(unsigned char byte);
-    void add_to_paste(unsigned char byte);
-    void add_mouse_value_byte(unsigned char byte);
-    bool c1_string_introducer(unsigned char byte, StringKind& kind) const;
-    std::size_t bound() const;
+    void end_string(unsigned char byte);
+    void cut_string_short(unsigned char byte);
+
+    void begin_string(StringKind kind);
+    void drop_character();
 
     std::unique_ptr<terminal_charset::Decoder> characters_;
     bool c1_controls_;
-    State state_ = State::start;
+    Shape shape_ = Shape::ground;
     std::size_t length_ = 0;
-    std::string parameters_;        // of the CSI sequence being read
-    std::string intermediates_;     // of the CSI sequence being read
-    std::size_t mouse_left_ = 0;    // values of an X10 mouse report still to come
-    std::size_t paste_matched_ = 0; // bytes of the paste's end marker seen so far
+    std::string parameters_;         // of the CSI being read
+    std::string intermediates_;      // of the CSI being read
+    std::size_t mouse_left_ = 0;     // values of an X10 mouse report still to come
+    std::size_t paste_matched_ = 0;  // bytes of the paste's end marker seen so far
     StringKind string_kind_ = StringKind::other;
-    bool report_ = false;
+    bool terminals_own_ = false;  // a report, a reply or a control string so far
 };
 
 #endif
