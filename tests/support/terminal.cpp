@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "code_page_oracle.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -117,13 +118,43 @@ bool polls_terminal(const std::string& pid, unsigned long long fds, unsigned lon
     }
     pollfd waited = {};
     const int memory = open(("/proc/" + pid + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-    const bool read_it = memory >= 0 && pread(memory, &waited, sizeof waited, static_cast<off_t>(fds)) ==
+    const bool read_it = memory >= 0 && pread64(memory, &waited, sizeof waited, static_cast<off64_t>(fds)) ==
                                             static_cast<ssize_t>(sizeof waited);
     if (memory >= 0) {
         close(memory);
     }
     return read_it && (waited.events & POLLIN) != 0 && (waited.events & POLLOUT) == 0 &&
            is_terminal(pid, waited.fd, terminal);
+}
+
+// The numbers of the calls a process waits in, as /proc/PID/syscall gives
+// them: this architecture's, or under an emulator the build machine's, for
+// the emulator makes the program's calls itself (with the machine's
+// pointers: a poll's pollfd is read where the call says). poll and wait4 are
+// calls that some architectures have only through ppoll and waitid (-1).
+struct CallNumbers {
+    long read;
+    long poll;
+    long ppoll;
+    long wait4;
+    long waitid;
+};
+
+const CallNumbers& seen_calls()
+{
+#ifdef SYS_poll
+    constexpr long own_poll = SYS_poll;
+#else
+    constexpr long own_poll = -1;
+#endif
+#ifdef SYS_wait4
+    constexpr long own_wait4 = SYS_wait4;
+#else
+    constexpr long own_wait4 = -1;
+#endif
+    static const CallNumbers own{SYS_read, own_poll, SYS_ppoll, own_wait4, SYS_waitid};
+    static const CallNumbers host HOST_CALL_NUMBERS;
+    return std::string(DICTIONARY_EMULATOR).empty() ? own : host;
 }
 
 std::optional<Activity> activity_of(const std::string& pid, const std::string& terminal)
@@ -135,21 +166,15 @@ std::optional<Activity> activity_of(const std::string& pid, const std::string& t
         return std::nullopt;  // running, or gone
     }
     Activity activity;
-    // The numbers are this architecture's; poll and wait4 are calls that
-    // some have only through ppoll and waitid.
-    if (number == SYS_read) {
+    const CallNumbers& calls = seen_calls();
+    if (number == calls.read) {
         activity.reading = is_terminal(pid, static_cast<long long>(arguments[0]), terminal);
-#ifdef SYS_poll
-    } else if (number == SYS_poll && static_cast<int>(arguments[2]) < 0) {
+    } else if (number == calls.poll && static_cast<int>(arguments[2]) < 0) {
         activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
-#endif
-    } else if (number == SYS_ppoll && arguments[2] == 0) {
+    } else if (number == calls.ppoll && arguments[2] == 0) {
         activity.reading = polls_terminal(pid, arguments[0], arguments[1], terminal);
     }
-    activity.waiting = number == SYS_waitid;
-#ifdef SYS_wait4
-    activity.waiting = activity.waiting || number == SYS_wait4;
-#endif
+    activity.waiting = number == calls.waitid || number == calls.wait4;
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line)) {
