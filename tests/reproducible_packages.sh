@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds both packages twice from the same sources and fails on any difference
+# Builds the packages twice from the same sources and fails on any difference
 # between the two builds' bytes, showing diffoscope's account of it. The two
 # builds differ in all that a builder's machine may: the folder the sources
 # are in (its name and its depth), the umask, the time zone, the locale, the
@@ -10,9 +10,10 @@
 #   tests/reproducible_packages.sh [PACKAGE...]
 # from anywhere in the tree; each PACKAGE given (one built before, elsewhere)
 # must be the same bytes as well; it needs what the package presets need
-# (dpkg-dev and debhelper, the cross compiler) and diffoscope to explain a
-# difference. The Debian packages compared are the program's and its
-# -dbgsym; the .buildinfo records the build's time and folder by design.
+# (dpkg-dev and debhelper, the cross compilers, the arm64 libraries) and
+# diffoscope to explain a difference. The Debian packages compared are the
+# program's and its -dbgsym, for this machine and for arm64; the .buildinfo
+# records the build's time and folder by design.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -33,7 +34,7 @@ copy_tree() {
         (cd "$source_dir" && xargs -0 cp --parents -t "$1")
 }
 
-# Builds both packages in $1, each workflow run by the command that follows
+# Builds the packages in $1, each workflow run by the command that follows
 # (env with the build's variables, perhaps as another user); the packages go
 # to $1/out.
 build_in() {
@@ -43,9 +44,11 @@ build_in() {
         cd "$tree"
         "$@" cmake --workflow --preset package
         "$@" cmake --workflow --preset package-windows
+        "$@" cmake --workflow --preset package-arm64
     ) > "$tree.log" 2>&1 || { cat "$tree.log" >&2; echo "the build in $tree failed" >&2; return 1; }
     mkdir "$tree/out"
     cp "$tree"/build-package/dictionary_*.deb "$tree"/build-package/dictionary-dbgsym_*.deb \
+        "$tree"/build-package-arm64/dictionary_*.deb "$tree"/build-package-arm64/dictionary-dbgsym_*.deb \
         "$tree"/build-windows/dictionary-*-win32.zip "$tree/out/"
 }
 
