@@ -23,6 +23,7 @@
 #include "steps.h"
 #include "terminal.h"
 #include "test_names.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -341,6 +342,19 @@ TEST_P(NonBlockingTerminalTest, OutputHeldByCtrlSIsWrittenAfterCtrlQ)
 
 INSTANTIATE_TEST_SUITE_P(Builds, NonBlockingTerminalTest, testing::Values(Build::native, Build::native_static),
                          testing::PrintToStringParamName());
+
+// poll failing with EAGAIN, a passing shortage of the system's (here each
+// call fails once, then goes through), is made again: the arrow's bytes that
+// come after its ESC are still taken as part of it, and none reaches the
+// shell.
+TEST(KeyWaitTest, PollShortOfResourcesLeavesTheKeyWhole)
+{
+    Command command = with_module(native_target().command, FAILING_POLL);
+    command = with_variable(command, "DICTIONARY_POLL=short");
+    Terminal terminal(with_sanitizer_options(command, ":verify_asan_link_order=0"));
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal, {key_bytes::escape, "[A"}, key_pieces_apart));
+}
 
 // Standard input a terminal that is not the controlling one (the program in
 // a session of its own): the terminal is still the program's to read a key
