@@ -1,8 +1,9 @@
 // The wait for a key as a user at a terminal meets it: one key press ends it,
-// also one typed ahead with the word, and whatever is typed after the key, at any speed or pasted with it, reaches
-// the shell that reads the terminal next. Also the terminal's odd states: one
-// left non-blocking, and one that is the program's standard input without
-// being its controlling terminal.
+// also one typed ahead with the word, and whatever is typed after the key, at
+// any speed or pasted with it, reaches the shell that reads the terminal
+// next. Also the terminal's odd states: one left non-blocking, one whose poll
+// is short of resources, and one that is the program's standard input
+// without being its controlling terminal.
 
 #include <gtest/gtest.h>
 
