@@ -122,6 +122,19 @@ for architecture in "${architectures[@]}"; do
     touch "$root/.complete"
 done
 
+# A package's links that name an absolute path (ppc64el's /lib64/ld64.so.2)
+# would lead out of the folder to the machine's own files, which qemu does
+# not look in first, and which need not be there: each is made to lead to
+# its target inside the folder. Done for folders unpacked before too.
+for architecture in "${architectures[@]}"; do
+    root=$sysroots/$architecture
+    [ -d "$root" ] || continue
+    find "$root" -type l -lname '/*' -print0 |
+        while IFS= read -r -d '' link; do
+            ln -sfn "$(realpath -m -s --relative-to="$(dirname "$link")" "$root$(readlink "$link")")" "$link"
+        done
+done
+
 for architecture in "${architectures[@]}"; do
     "$(triplet "$architecture")-g++" --version | head -n 1
 done
