@@ -1,8 +1,9 @@
 # Cross-compiles the program and its tests for another Linux architecture
 # with Debian's cross compiler for DICTIONARY_TRIPLET, and runs what it builds
-# under qemu's user-mode emulation where the build machine cannot run it: CMake's test programs through
-# CMAKE_CROSSCOMPILING_EMULATOR, and the program under test through the same
-# command (the tests start the program through it). The program is linked
+# under qemu's user-mode emulation where the build machine cannot run it:
+# CMake's test programs through CMAKE_CROSSCOMPILING_EMULATOR, and the program
+# under test through the same command (the tests start the program through
+# it). The program is linked
 # against the cross compiler's C library, /usr/<triplet>; GoogleTest comes
 # from the architecture's multiarch libgtest-dev where Debian has one, or
 # else from its sources (tests/CMakeLists.txt). Included by a toolchain file
