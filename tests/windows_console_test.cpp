@@ -15,6 +15,7 @@
 #include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
+#include "shown_in_hex.h"
 #include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
@@ -207,16 +208,6 @@ INSTANTIATE_TEST_SUITE_P(
 // character. Ctrl+Z, then Enter, ends the input.
 class WindowsConsoleTextTest : public testing::TestWithParam<ConsoleKeys> {};
 
-// How the helper that shows bytes shows these: in hex, sixteen to a line.
-std::string shown_in_hex(const std::string& bytes)
-{
-    std::string shown;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        shown += hex(bytes.substr(i, 1)) + ((i + 1) % 16 == 0 ? "\n" : " ");
-    }
-    return shown;
-}
-
 TEST_P(WindowsConsoleTextTest, ReachesTheProgramInCodePage866)
 {
     const Target windows = windows_target();
@@ -224,8 +215,9 @@ TEST_P(WindowsConsoleTextTest, ReachesTheProgramInCodePage866)
     const ConsoleKeys& c = GetParam();
     Terminal terminal(typing_for(windows, c.keys + "001A000D", WINDOWS_CONSOLE_TEXT), {},
                       std::chrono::seconds(windows.timeout_seconds));
-    // The console echoes the Ctrl+Z as it reads the line of it.
-    ASSERT_TRUE(terminal.shows_letters(without_blanks(shown_in_hex(c.answer) + "^Z\nEND")));
+    // The console echoes the Ctrl+Z as it reads the line of it; the helper
+    // shows what it read once the input has ended.
+    ASSERT_TRUE(terminal.shows_letters(without_blanks("^Z\n" + shown_in_hex(c.answer) + "END")));
     terminal.set_patience(windows.exit_limit);
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
@@ -309,8 +301,7 @@ TEST(WindowsPipeAndConsoleTest, WordTypedOnTheConsoleIsAnsweredIntoAPipe)
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(200)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key on the console";
     terminal.type("q");
-    // The helper at the pipe's other end shows the bytes it got, sixteen to
-    // a line.
+    // The helper at the pipe's other end shows the bytes it got in hex.
     const std::string shown = shown_in_hex(cp866(prompt_text + label_text + stl_definition));
     ASSERT_TRUE(terminal.shows_letters(without_blanks(shown + "END"))) << "the answer through the pipe, in code page 866";
     terminal.set_patience(windows.exit_limit);
