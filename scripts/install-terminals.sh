@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the terminals cases need on Debian: a virtual X screen, the
-# X tools that type and paste there, the terminal emulators the cases run
-# the program in, and the multiplexers run inside xterm. Mesa's software
-# renderer draws for the emulators that use OpenGL; xfonts-base has the
-# fonts zutty asks for. Run as root. Safe to run again.
+# Installs what the terminals cases need on Debian: a virtual X screen and
+# its keyboard layouts, the X tools that type and paste there, the terminal
+# emulators the cases run the program in, and the multiplexers run inside
+# xterm. Mesa's software renderer draws for the emulators that use OpenGL;
+# xfonts-base has the fonts zutty asks for. Run as root. Safe to run again.
 set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(xvfb xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
+packages=(xvfb x11-xkb-utils xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
           xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen)
 need=()
 for package in "${packages[@]}"; do

@@ -97,6 +97,15 @@ XDisplay::XDisplay()
         throw std::runtime_error("Xvfb did not start");
     }
     name_ = ":" + number.substr(0, number.find('\n'));
+    // A Russian layout beside the US one, as a Russian user's keyboard has:
+    // xdotool then finds a Cyrillic letter on a key, in the second group,
+    // instead of binding it to a spare key for that one press and unbinding
+    // it at once, which a terminal that reads the changed map late sees as
+    // a press of a key with nothing on it, and drops.
+    if (!tool({"setxkbmap", "-layout", "us,ru"})) {
+        end(server_);
+        throw std::runtime_error("setxkbmap could not give the display its layouts");
+    }
 }
 
 XDisplay::~XDisplay()

@@ -2,10 +2,10 @@
 #define X_DISPLAY_H
 
 // An X display of the test's own, as a desktop gives a terminal emulator:
-// a virtual screen (Xvfb), the programs started on it, and the X tools that
-// act on it as a person's keyboard, mouse and clipboard do (xdotool's real,
-// XTEST key events, and xclip). Everything started on it ends with it, with
-// the display itself.
+// a virtual screen (Xvfb) with a US and a Russian keyboard layout, the
+// programs started on it, and the X tools that act on it as a person's
+// keyboard, mouse and clipboard do (xdotool's real, XTEST key events, and
+// xclip). Everything started on it ends with it, with the display itself.
 
 #include <sys/types.h>
 
