@@ -3,12 +3,11 @@
 # under qemu's user-mode emulation where the build machine cannot run it:
 # CMake's test programs through CMAKE_CROSSCOMPILING_EMULATOR, and the program
 # under test through the same command (the tests start the program through
-# it). The program is linked
-# against the cross compiler's C library, /usr/<triplet>; GoogleTest comes
-# from the architecture's multiarch libgtest-dev where Debian has one, or
-# else from its sources (tests/CMakeLists.txt). Included by a toolchain file
-# of cmake/ that sets the architecture, the triplet, the processor and qemu's
-# name.
+# it). The program is linked against the cross compiler's C library,
+# /usr/<triplet>; GoogleTest comes from the architecture's multiarch
+# libgtest-dev where Debian has one, or else from its sources
+# (tests/CMakeLists.txt). Included by a toolchain file of cmake/ that sets
+# the architecture, the triplet, the processor and qemu's name.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_LIBRARY_ARCHITECTURE ${DICTIONARY_TRIPLET})
 
