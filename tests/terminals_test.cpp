@@ -260,7 +260,8 @@ std::string script_for(const TerminalCase& c, const std::string& folder)
            "touch \"$d/started\"\n"
            "\"$PROGRAM\"; status=$?\n"
            "if [ $status = 148 ]; then\n"
-           "    stty -g > \"$d/stopped\"\n"
+           // Whole when it is there: the test reads it as soon as it is.
+           "    stty -g > \"$d/stopped.new\" && mv \"$d/stopped.new\" \"$d/stopped\"\n"
            "    until [ -e \"$d/go\" ]; do sleep 0.02; done\n"
            "    fg; status=$?\n"
            "fi\n"
