@@ -81,7 +81,9 @@ TEST(TerminalTest, RestOfTheLineIsNoKey)
     Terminal terminal(native_target().command);
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("дом лишнее\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    // The answer, then the wait, which begins by asking to mark pastes.
+    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
