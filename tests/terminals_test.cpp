@@ -336,20 +336,22 @@ protected:
         return open(name.substr(0, name.find('\n')).c_str(), flags | O_NOCTTY | O_CLOEXEC);
     }
 
-    // The program waits for the key: the terminal is out of line mode.
+    // The terminal is out of line mode.
+    bool in_key_mode()
+    {
+        const int fd = open_terminal(O_RDONLY | O_NONBLOCK);
+        termios settings = {};
+        const bool key_mode = fd >= 0 && tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        return key_mode;
+    }
+
+    // The program waits for the key.
     testing::AssertionResult waits_for_key()
     {
-        return eventually(
-            [&] {
-                const int fd = open_terminal(O_RDONLY | O_NONBLOCK);
-                termios settings = {};
-                const bool key_mode = fd >= 0 && tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
-                if (fd >= 0) {
-                    close(fd);
-                }
-                return key_mode;
-            },
-            "the program to wait for a key");
+        return eventually([&] { return in_key_mode(); }, "the program to wait for a key");
     }
 
     // How many bytes typed on the terminal nobody has read yet.
@@ -486,7 +488,10 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         break;
     case Kind::stop:
         ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
-        ASSERT_TRUE(eventually([&] { return exists("stopped"); }, "the shell to report the program stopped"));
+        ASSERT_TRUE(eventually([&] { return exists("stopped"); }, "the shell to report the program stopped"))
+            << (exists("status") ? "the program ended with status " + read_file(path("status")) : "the program runs")
+            << "; the terminal is in " << (in_key_mode() ? "key" : "line") << " mode; unread on it: " << unread()
+            << " bytes";
         EXPECT_EQ(read_file(path("stopped")), before) << "the shell's settings while the program is stopped";
         std::ofstream(path("go")).close();
         ASSERT_TRUE(waits_for_key()) << "after fg the program must wait for its key again";
