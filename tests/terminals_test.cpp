@@ -488,8 +488,17 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         break;
     case Kind::stop:
         ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+        // A terminal that drops key presses gets Ctrl+Z again once nothing
+        // has come of it: the program waits on in key mode, nothing unread.
+        if (emulator.drops_typing_at_times && !eventually([&] { return exists("stopped"); }, "", milliseconds(3000)) &&
+            !exists("stopped.new") && !exists("status") && in_key_mode() && unread() == 0) {
+            std::fprintf(stderr, "%s dropped Ctrl+Z; pressed again\n", emulator.name.c_str());
+            ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
+        }
         ASSERT_TRUE(eventually([&] { return exists("stopped"); }, "the shell to report the program stopped"))
-            << (exists("status") ? "the program ended with status " + read_file(path("status")) : "the program runs")
+            << (exists("status")        ? "the program ended with status " + read_file(path("status"))
+                : exists("stopped.new") ? "the program stopped, and stty -g failed"
+                                        : "the program runs")
             << "; the terminal is in " << (in_key_mode() ? "key" : "line") << " mode; unread on it: " << unread()
             << " bytes";
         EXPECT_EQ(read_file(path("stopped")), before) << "the shell's settings while the program is stopped";

@@ -39,7 +39,8 @@ struct Emulator {
     std::vector<PasteAction> pastes;
     std::vector<KeptKey> kept = {};
     // Whether it drops, at times on a loaded machine, all that is typed
-    // after the program has ended (none of it reaches the terminal).
+    // after the program has ended, or a key press during the wait (none of
+    // it reaches the terminal).
     bool drops_typing_at_times = false;
 };
 
