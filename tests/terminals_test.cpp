@@ -284,6 +284,9 @@ protected:
         SKIP_FOR(emulator_skip_reason(*c.emulator));
         program_ = target(c.build);
         SKIP_FOR(program_.skip_reason);
+        // What the terminal and its shell start, in sessions of their own
+        // and left behind as they end, is the case's to end.
+        adopt_orphans();
         folder_.emplace("terminal-case");
         ASSERT_TRUE(display_.emplace().name().size() > 1);
     }
@@ -304,6 +307,10 @@ protected:
             }
         }
         display_.reset();
+        // Nothing the case started may outlive it, nor write in its folder
+        // as the folder goes.
+        EXPECT_TRUE(end_every_descendant()) << "the processes the case started";
+        folder_.reset();
     }
 
     std::string path(const std::string& name) const { return folder_->path() + "/" + name; }

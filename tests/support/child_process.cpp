@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,10 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -334,6 +337,59 @@ std::vector<pid_t> all_processes()
     }
     closedir(proc);
     return pids;
+}
+
+void adopt_orphans()
+{
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        throw std::runtime_error(std::string("cannot adopt orphaned processes: ") + std::strerror(errno));
+    }
+}
+
+testing::AssertionResult end_every_descendant(std::chrono::milliseconds patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        // Each process's children, from each one's parent in /proc.
+        std::multimap<pid_t, pid_t> children;
+        for (const pid_t pid : all_processes()) {
+            const std::vector<std::string> fields = process_stat(pid);
+            if (fields.size() > 1) {
+                children.emplace(static_cast<pid_t>(std::stol(fields[1])), pid);
+            }
+        }
+        std::vector<pid_t> descendants;
+        std::vector<pid_t> parents = {getpid()};
+        while (!parents.empty()) {
+            const pid_t parent = parents.back();
+            parents.pop_back();
+            const auto [first, last] = children.equal_range(parent);
+            for (auto child = first; child != last; ++child) {
+                descendants.push_back(child->second);
+                parents.push_back(child->second);
+            }
+        }
+        if (descendants.empty()) {
+            return testing::AssertionSuccess();
+        }
+        for (const pid_t pid : descendants) {
+            kill(pid, SIGKILL);
+        }
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            testing::AssertionResult failure = testing::AssertionFailure();
+            failure << "still running after " << patience.count() << " ms of killing them:";
+            for (const pid_t pid : descendants) {
+                std::ifstream name("/proc/" + std::to_string(pid) + "/comm");
+                std::string command;
+                std::getline(name, command);
+                failure << " " << pid << " (" << command << ")";
+            }
+            return failure;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::string describe(int status)

@@ -96,6 +96,17 @@ std::vector<std::string> process_stat(pid_t pid);
 // Every process there is, as /proc lists them.
 std::vector<pid_t> all_processes();
 
+// Makes this process the one that the processes it starts fall to when their
+// parents end (a child subreaper), however far down they were started and
+// whatever session they made: a daemon a terminal emulator leaves behind
+// comes back to the test, which can then end it.
+void adopt_orphans();
+
+// Kills every process descended from this one, and those that fall to it as
+// their parents end, and collects them, until none is left; a failure names
+// those still there when the patience runs out.
+testing::AssertionResult end_every_descendant(std::chrono::milliseconds patience = std::chrono::seconds(10));
+
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);
 
