@@ -28,7 +28,7 @@ readme_command() {
     printf '%s\n' "$command"
 }
 run_command=$(readme_command 'Build the program and run it in your terminal:')
-test_command=$(readme_command 'Build and run every test:')
+test_command=$(readme_command 'Build and run the tests:')
 
 # The mounts are this script's own: it runs in a mount namespace of its own,
 # so that they end with it however it ends, and it unmounts them itself too.
