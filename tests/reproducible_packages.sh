@@ -67,8 +67,10 @@ else
     echo "the second build's tree lists its folders as the file system does: disorderfs or /dev/fuse is missing"
 fi
 
+# Without the package's tests (nocheck): a build with them makes the same
+# bytes, and they are not what this compares.
 umask 022
-build_in "$first" env TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
+build_in "$first" env DEB_BUILD_OPTIONS=nocheck TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 # The second build a while later, as someone else where this is root (in a
 # folder of theirs, with no home of their own).
@@ -79,7 +81,7 @@ if [ "$(id -u)" -eq 0 ] && id nobody > /dev/null 2>&1; then
     as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 fi
 umask 002
-build_in "$second" "${as_user[@]}" env HOME="$work/another-folder" TZ=Asia/Tokyo LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+build_in "$second" "${as_user[@]}" env DEB_BUILD_OPTIONS=nocheck HOME="$work/another-folder" TZ=Asia/Tokyo LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
 umask 022
 
 different=0
