@@ -1,8 +1,8 @@
-# The program and its tests for armhf (arm-linux-gnueabihf), run under qemu-arm-static.
+# The program and its tests for armhf (arm-linux-gnueabihf), run under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(DICTIONARY_ARCHITECTURE armhf)
 set(DICTIONARY_TRIPLET arm-linux-gnueabihf)
-set(DICTIONARY_QEMU_NAME qemu-arm-static)
+set(DICTIONARY_QEMU_NAME qemu-arm)
 include("${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake")
 # GCC notes at each small struct passed by value that GCC 7.1 changed how
 # armhf passes it. The program and its tests are built by one compiler, with

@@ -22,8 +22,11 @@ set(CMAKE_CXX_COMPILER ${DICTIONARY_CROSS_CXX})
 set(CMAKE_C_COMPILER ${DICTIONARY_TRIPLET}-gcc)
 # An architecture the build machine runs itself (i386 on x86-64) needs no
 # emulator: its programs run on the real kernel.
+# qemu's statically linked emulator is named with -static where a release
+# ships it beside the dynamic one (qemu-user-static, up to Debian 13), and
+# without it where it is the only one (qemu-user, from Debian 14).
 if(DICTIONARY_QEMU_NAME)
-    find_program(DICTIONARY_QEMU ${DICTIONARY_QEMU_NAME})
+    find_program(DICTIONARY_QEMU NAMES ${DICTIONARY_QEMU_NAME}-static ${DICTIONARY_QEMU_NAME})
     if(NOT DICTIONARY_QEMU)
         message(FATAL_ERROR
             "The ${CMAKE_SYSTEM_PROCESSOR} build runs its tests under ${DICTIONARY_QEMU_NAME}, which "

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the builds for other architectures need on Debian (the
 # linux-<architecture> presets): Debian's cross compiler for each, qemu's
-# user-mode emulators, GoogleTest from the architecture's own package
+# statically linked user-mode emulators, GoogleTest from the architecture's own package
 # (multiarch), and the architecture's run-time libraries for the emulator. An
 # architecture this Debian release does not ship (riscv64 before trixie)
 # builds GoogleTest from its sources (googletest).
@@ -32,7 +32,6 @@ installed() {
 }
 
 need=()
-installed qemu-user-static || need+=(qemu-user-static)
 installed googletest || need+=(googletest)
 added=false
 for architecture in "${architectures[@]}"; do
@@ -45,6 +44,16 @@ for architecture in "${architectures[@]}"; do
 done
 if [ "${#need[@]}" -gt 0 ] || [ "$added" = true ]; then
     apt-get update
+fi
+# qemu's user-mode emulators, statically linked: qemu-user-static where the
+# release has it (up to Debian 13), else qemu-user, which is static from
+# Debian 14 on.
+if ! installed qemu-user-static && ! installed qemu-user; then
+    if apt-cache show --no-all-versions qemu-user-static > /dev/null 2>&1; then
+        need+=(qemu-user-static)
+    else
+        need+=(qemu-user)
+    fi
 fi
 # GoogleTest from the architecture's own package, where the release has it.
 for architecture in "${architectures[@]}"; do
@@ -138,4 +147,4 @@ done
 for architecture in "${architectures[@]}"; do
     "$(triplet "$architecture")-g++" --version | head -n 1
 done
-qemu-aarch64-static --version | head -n 1
+"$(command -v qemu-aarch64-static || command -v qemu-aarch64)" --version | head -n 1
