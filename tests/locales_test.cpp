@@ -38,7 +38,9 @@ public:
     {
         const std::string command = "localedef -c -i en_US -f ISO-8859-1 " + folder_.path() +
                                     "/en_US.ISO-8859-1 > /dev/null 2>&1";
-        std::system(command.c_str());  // exits 1 over mere warnings
+        // localedef exits 1 over mere warnings: whether it made the locale
+        // is read off the locale's files.
+        [[maybe_unused]] const int status = std::system(command.c_str());
         made_ = std::filesystem::exists(folder_.path() + "/en_US.ISO-8859-1/LC_CTYPE");
     }
 
