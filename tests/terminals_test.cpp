@@ -386,7 +386,7 @@ protected:
     void press(const std::string& key)
     {
         for (const KeptKey& kept : GetParam().emulator->kept) {
-            if (kept.key == key) {
+            if (kept.key == key && kept_here(kept)) {
                 RecordProperty("kept", kept.does);
                 ASSERT_NO_FATAL_FAILURE(xdotool({"key", key}));
                 std::this_thread::sleep_for(milliseconds(300));

@@ -1,9 +1,12 @@
 #include "emulators.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
+
+#include "child_process.h"
 
 namespace {
 
@@ -59,7 +62,8 @@ const std::vector<Emulator>& emulators()
          {"sakura", "-x", "sh {script}"},
          {},
          {middle_click, shift_insert, ctrl_shift_v},
-         {{"F11", "switches to full screen"}}},
+         {{"F11", "switches to full screen"},
+          {"ctrl+shift+Right", "moves to the next tab", "q", "sakura", "3.8.9"}}},
         {"qterminal",
          {"qterminal"},
          {"qterminal", "-e", "sh {script}"},
@@ -125,6 +129,20 @@ std::string emulator_skip_reason(const Emulator& emulator)
     }
     return missing.empty() ? ""
                            : "not installed: " + missing + " (scripts/install-terminals.sh installs what is missing)";
+}
+
+bool kept_here(const KeptKey& kept)
+{
+    if (kept.from_version.empty()) {
+        return true;
+    }
+    const Outcome installed = run(Command{{"dpkg-query", "--show", "--showformat=${Version}", kept.package}, {}}, Input(""));
+    if (!WIFEXITED(installed.status) || WEXITSTATUS(installed.status) != 0 || installed.output.empty()) {
+        return true;
+    }
+    const Outcome later =
+        run(Command{{"dpkg", "--compare-versions", installed.output, "ge", kept.from_version}, {}}, Input(""));
+    return WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0;
 }
 
 std::string placed(std::string argument, const std::string& script, const std::string& folder)

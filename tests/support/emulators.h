@@ -25,11 +25,19 @@ struct PasteAction {
 };
 
 // A key the terminal keeps for itself: nothing of it reaches the program.
+// Where only some versions keep it, the Debian package and its first version
+// that does.
 struct KeptKey {
     std::string key;   // as the cases name it
     std::string does;  // what the terminal does with it instead
     std::string then = "q";  // the key that ends the wait after it
+    std::string package = {};
+    std::string from_version = {};
 };
+
+// Whether the installed terminal keeps the key: from_version on, by the
+// installed package's version, or always where the key names no version.
+bool kept_here(const KeptKey& kept);
 
 struct Emulator {
     std::string name;
