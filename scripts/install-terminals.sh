@@ -17,7 +17,21 @@ done
 
 if [ "${#need[@]}" -gt 0 ]; then
     apt-get update
-    apt-get install -y --no-install-recommends "${need[@]}"
+    # An emulator this release does not have (mlterm from Debian 13 on) is
+    # left out; the tests leave its cases out too, and say why.
+    available=()
+    for package in "${need[@]}"; do
+        if apt-cache show --no-all-versions "$package" > /dev/null 2>&1; then
+            available+=("$package")
+        else
+            echo "this Debian release has no $package package: its cases are left out of the suite"
+        fi
+    done
+    if [ "${#available[@]}" -gt 0 ]; then
+        apt-get install -y --no-install-recommends "${available[@]}"
+    fi
 fi
 
-dpkg-query -W -f='${Package} ${Version}\n' "${packages[@]}"
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Package} ${Version}\n' "$package" 2> /dev/null || true
+done

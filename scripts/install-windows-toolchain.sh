@@ -22,7 +22,18 @@ if [ "${#need[@]}" -gt 0 ]; then
         dpkg --add-architecture i386
     fi
     apt-get update
-    apt-get install -y --no-install-recommends "${need[@]}"
+    # Wine where the release has it (Debian 14 has none for now): without
+    # it the Windows program still builds, and the tests leave its cases
+    # out, saying why.
+    available=()
+    for package in "${need[@]}"; do
+        if apt-cache show --no-all-versions "$package" > /dev/null 2>&1; then
+            available+=("$package")
+        else
+            echo "this Debian release has no $package package: the cases that need it are left out"
+        fi
+    done
+    apt-get install -y --no-install-recommends "${available[@]}"
 fi
 
 # name as given to localedef, charmap, and the name locale -a lists
@@ -34,5 +45,7 @@ for entry in ru_RU.UTF-8:UTF-8:ru_RU.utf8 ru_RU.KOI8-R:KOI8-R:ru_RU.koi8r ru_RU.
 done
 
 i686-w64-mingw32-g++ --version | head -n 1
-wine --version
+if command -v wine > /dev/null 2>&1; then
+    wine --version
+fi
 locale -a | grep -i '^ru_RU'

@@ -281,6 +281,9 @@ protected:
     {
         const TerminalCase& c = GetParam();
         SKIP_FOR(TERMINALS_OFF_REASON);
+        SKIP_FOR(std::string("," TERMINALS_THE_RELEASE_LACKS ",").find("," + c.emulator->name + ",") != std::string::npos
+                     ? "this Debian release has no package of " + c.emulator->name
+                     : "");
         SKIP_FOR(emulator_skip_reason(*c.emulator));
         program_ = target(c.build);
         SKIP_FOR(program_.skip_reason);
