@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The README's two commands on the system a newcomer has: a fresh minimal
 # Debian (variant minbase: no locale set, no locales package, no man-db) of
-# the release this machine runs, from the mirror its apt is configured with.
+# the release this machine runs, or of the release named (trixie, forky,
+# sid), from the mirror its apt is configured with.
 # The project is cloned into it, and the README's commands run there word for
 # word, as root with no LANG: the run command on a pseudo-terminal, typed at
 # (a word, a key; the Russian texts must read as UTF-8 and the status be 0),
 # then the test command, which must pass. Before them, on the system as it
 # was made, the Debian source package builds with build-essential and its
 # Build-Depends alone. Run as root, as
-#   tests/fresh_debian.sh
+#   tests/fresh_debian.sh [RELEASE]
 # from anywhere in the tree; it needs mmdebstrap and python3. Nothing is kept
 # between runs: the system is made anew each time, and its mounts go with it
 # on every way out.
@@ -38,12 +39,20 @@ fi
 
 # The mirror of this release's packages, its updates and its security
 # updates, as this machine's apt has them (apt's sources, whatever their
-# format), for the native architecture.
+# format), for the native architecture; for another release (the first
+# argument: trixie, forky, sid), the same sites with that release's
+# suites. The archive may serve a testing or unstable Release file past its
+# Valid-Until: for those, apt is told not to check it.
 . /etc/os-release
 architecture=$(dpkg --print-architecture)
+release=${1:-$VERSION_CODENAME}
 mirrors=()
-while read -r site release; do
-    mirrors+=("deb $site $release main")
+while read -r site suite; do
+    suite=$release${suite#"$VERSION_CODENAME"}
+    if [ "$release" = sid ] && [ "$suite" != sid ]; then
+        continue
+    fi
+    mirrors+=("deb $site $suite main")
 done < <(apt-get indextargets --format '$(SITE) $(RELEASE) $(COMPONENT) $(ARCHITECTURE)' 'Created-By: Packages' |
     awk -v codename="$VERSION_CODENAME" -v arch="$architecture" \
         '$3 == "main" && $4 == arch && ($2 == codename || $2 == codename "-updates" || $2 == codename "-security") { print $1, $2 }' |
@@ -52,6 +61,10 @@ if [ "${#mirrors[@]}" -eq 0 ]; then
     echo "apt has no source for $VERSION_CODENAME's main packages (run apt-get update)" >&2
     exit 1
 fi
+apt_options=()
+case $release in
+    forky | sid) apt_options=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
+esac
 
 work=$(mktemp -d)
 root="$work/root"
@@ -66,8 +79,8 @@ unmount() {
 trap unmount EXIT
 
 started=$SECONDS
-mmdebstrap --variant=minbase --quiet "$VERSION_CODENAME" "$root" "${mirrors[@]}"
-echo "fresh $VERSION_CODENAME ($architecture, minbase) made in $((SECONDS - started)) s from ${mirrors[*]}"
+mmdebstrap --variant=minbase --quiet "${apt_options[@]}" "$release" "$root" "${mirrors[@]}"
+echo "fresh $release ($architecture, minbase) made in $((SECONDS - started)) s from ${mirrors[*]}"
 
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"
