@@ -10,6 +10,12 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
+# Whether the release has a version of the package at all: apt-cache show
+# prints nothing, and still succeeds, for a package that others only name.
+release_has() {
+    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
+}
+
 architectures=("$@")
 if [ "${#architectures[@]}" -eq 0 ]; then
     architectures=(arm64 armhf i386 s390x ppc64el riscv64)
@@ -49,7 +55,7 @@ fi
 # release has it (up to Debian 13), else qemu-user, which is static from
 # Debian 14 on.
 if ! installed qemu-user-static && ! installed qemu-user; then
-    if apt-cache show --no-all-versions qemu-user-static > /dev/null 2>&1; then
+    if release_has qemu-user-static; then
         need+=(qemu-user-static)
     else
         need+=(qemu-user)
@@ -58,7 +64,7 @@ fi
 # GoogleTest from the architecture's own package, where the release has it.
 for architecture in "${architectures[@]}"; do
     if ! installed "libgtest-dev:$architecture"; then
-        if apt-cache show "libgtest-dev:$architecture" > /dev/null 2>&1; then
+        if release_has "libgtest-dev:$architecture"; then
             need+=("libgtest-dev:$architecture")
         else
             echo "no libgtest-dev for $architecture in this release: the tests build GoogleTest from its sources"
@@ -76,6 +82,20 @@ fi
 # and not installed beside the machine's own, whose versions they need not
 # match. The locales the tests run under are compiled there too, in the
 # architecture's byte order.
+# Downloads the package into the current folder: its newest version, or,
+# where a mirror does not have that one (a security update it has not got
+# for every architecture), the newest of the others apt knows.
+download_any_version() {
+    local version
+    apt-get download "$1" && return 0
+    for version in $(apt-cache madison "$1" | awk -F '|' '{ gsub(/ /, "", $2); print $2 }' | sort -u -r -V); do
+        echo "trying $1 $version instead"
+        apt-get download "$1=$version" && return 0
+    done
+    echo "no version of $1 could be downloaded" >&2
+    return 1
+}
+
 sysroots=/usr/local/lib/dictionary-cross
 next_release=trixie
 for architecture in "${architectures[@]}"; do
@@ -87,8 +107,11 @@ for architecture in "${architectures[@]}"; do
     download=$(mktemp -d)
     # apt fetches as its own user where there is one.
     chown _apt "$download" 2> /dev/null || true
-    if apt-cache show "libc6:$architecture" > /dev/null 2>&1; then
-        (cd "$download" && apt-get download "libc6:$architecture" "libstdc++6:$architecture" "libgcc-s1:$architecture")
+    fetched=true
+    if release_has "libc6:$architecture"; then
+        for package in libc6 libstdc++6 libgcc-s1; do
+            (cd "$download" && download_any_version "$package:$architecture") || fetched=false
+        done
     else
         # Not in this release: from the next one that ships it, through an
         # apt of its own, from the machine's own Debian archive.
@@ -102,6 +125,14 @@ for architecture in "${architectures[@]}"; do
                  -o APT::Architectures::="$architecture" -o APT::Architecture="$architecture")
         apt-get "${own_apt[@]}" update
         (cd "$download" && apt-get "${own_apt[@]}" download libc6 libstdc++6 libgcc-s1)
+    fi
+    # A mirror that holds none of the versions apt names (seen for s390x's
+    # libc6 in Debian 13): the toolchain file then runs the programs with
+    # the cross compiler's own libraries, and the folder is left unmade.
+    if [ "$fetched" = false ]; then
+        echo "the mirror has no $architecture C library to download: its programs run with the cross compiler's libraries (/usr/$(triplet "$architecture")), without the test locales"
+        rm -rf "$download" "$root"
+        continue
     fi
     for package in "$download"/*.deb; do
         dpkg-deb -x "$package" "$root"

@@ -8,6 +8,12 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
+# Whether the release has a version of the package at all: apt-cache show
+# prints nothing, and still succeeds, for a package that others only name.
+release_has() {
+    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
+}
+
 packages=(xvfb x11-xkb-utils xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
           xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen)
 need=()
@@ -21,7 +27,7 @@ if [ "${#need[@]}" -gt 0 ]; then
     # left out; the tests leave its cases out too, and say why.
     available=()
     for package in "${need[@]}"; do
-        if apt-cache show --no-all-versions "$package" > /dev/null 2>&1; then
+        if release_has "$package"; then
             available+=("$package")
         else
             echo "this Debian release has no $package package: its cases are left out of the suite"

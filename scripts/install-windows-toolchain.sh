@@ -9,6 +9,12 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
+# Whether the release has a version of the package at all: apt-cache show
+# prints nothing, and still succeeds, for a package that others only name.
+release_has() {
+    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
+}
+
 need=()
 command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-i686)
 dpkg-query -W -f='${Status}' wine 2>/dev/null | grep -q 'install ok installed' || need+=(wine)
@@ -27,7 +33,7 @@ if [ "${#need[@]}" -gt 0 ]; then
     # out, saying why.
     available=()
     for package in "${need[@]}"; do
-        if apt-cache show --no-all-versions "$package" > /dev/null 2>&1; then
+        if release_has "$package"; then
             available+=("$package")
         else
             echo "this Debian release has no $package package: the cases that need it are left out"
