@@ -39,6 +39,9 @@ installed() {
 
 need=()
 installed googletest || need+=(googletest)
+# localedef compiles the test locales for each architecture from the
+# definitions and charmaps of the locales package.
+[ -e /usr/share/i18n/locales/ru_RU ] && [ -e /usr/share/i18n/charmaps/KOI8-R.gz ] || need+=(locales)
 added=false
 for architecture in "${architectures[@]}"; do
     installed "g++-$(triplet "$architecture")" || need+=("g++-$(triplet "$architecture")")
