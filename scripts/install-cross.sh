@@ -10,11 +10,7 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
-# Whether the release has a version of the package at all: apt-cache show
-# prints nothing, and still succeeds, for a package that others only name.
-release_has() {
-    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
-}
+. "$(dirname "$0")/release-packages.sh"
 
 architectures=("$@")
 if [ "${#architectures[@]}" -eq 0 ]; then

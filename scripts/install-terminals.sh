@@ -8,11 +8,7 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
-# Whether the release has a version of the package at all: apt-cache show
-# prints nothing, and still succeeds, for a package that others only name.
-release_has() {
-    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
-}
+. "$(dirname "$0")/release-packages.sh"
 
 packages=(xvfb x11-xkb-utils xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
           xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen)
@@ -25,17 +21,7 @@ if [ "${#need[@]}" -gt 0 ]; then
     apt-get update
     # An emulator this release does not have (mlterm from Debian 13 on) is
     # left out; the tests leave its cases out too, and say why.
-    available=()
-    for package in "${need[@]}"; do
-        if release_has "$package"; then
-            available+=("$package")
-        else
-            echo "this Debian release has no $package package: its cases are left out of the suite"
-        fi
-    done
-    if [ "${#available[@]}" -gt 0 ]; then
-        apt-get install -y --no-install-recommends "${available[@]}"
-    fi
+    install_what_the_release_has "${need[@]}"
 fi
 
 for package in "${packages[@]}"; do

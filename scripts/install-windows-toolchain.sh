@@ -9,11 +9,7 @@ set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
 
-# Whether the release has a version of the package at all: apt-cache show
-# prints nothing, and still succeeds, for a package that others only name.
-release_has() {
-    [ -n "$(apt-cache show --no-all-versions "$1" 2> /dev/null)" ]
-}
+. "$(dirname "$0")/release-packages.sh"
 
 need=()
 command -v i686-w64-mingw32-g++ >/dev/null 2>&1 || need+=(g++-mingw-w64-i686)
@@ -31,15 +27,7 @@ if [ "${#need[@]}" -gt 0 ]; then
     # Wine where the release has it (Debian 14 has none for now): without
     # it the Windows program still builds, and the tests leave its cases
     # out, saying why.
-    available=()
-    for package in "${need[@]}"; do
-        if release_has "$package"; then
-            available+=("$package")
-        else
-            echo "this Debian release has no $package package: the cases that need it are left out"
-        fi
-    done
-    apt-get install -y --no-install-recommends "${available[@]}"
+    install_what_the_release_has "${need[@]}"
 fi
 
 # name as given to localedef, charmap, and the name locale -a lists
