@@ -30,11 +30,17 @@ if [ "${#need[@]}" -gt 0 ]; then
     install_what_the_release_has "${need[@]}"
 fi
 
+# The locales' other names, where the release has the file of them (Debian
+# 14's locales package has none).
+aliases=()
+if [ -e /usr/share/locale/locale.alias ]; then
+    aliases=(-A /usr/share/locale/locale.alias)
+fi
 # name as given to localedef, charmap, and the name locale -a lists
 for entry in ru_RU.UTF-8:UTF-8:ru_RU.utf8 ru_RU.KOI8-R:KOI8-R:ru_RU.koi8r ru_RU.IBM866:IBM866:ru_RU.ibm866; do
     IFS=: read -r name charmap listed <<< "$entry"
     if ! locale -a 2>/dev/null | grep -qix "$listed"; then
-        localedef -i ru_RU -c -f "$charmap" -A /usr/share/locale/locale.alias "$name"
+        localedef -i ru_RU -c -f "$charmap" "${aliases[@]}" "$name"
     fi
 done
 
