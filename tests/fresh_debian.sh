@@ -126,3 +126,43 @@ grep -E 'tests passed|tests failed' "$work/test.log"
 echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, in the groups"
 grep ' skipped: .* (Disabled)$' "$work/test.log" | sed 's/ (Disabled)$//' || true
 echo "the README's test command: passed on the fresh system in $((SECONDS - started)) s"
+
+# With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
+# same system: each installer in scripts/, then the ci preset's configure,
+# where nothing the release has may be missing; and the package built
+# above, judged by the release's own lintian (pedantic, info tags too: only
+# what debian/ overrides with a reason may be left) and tested by its own
+# autopkgtest.
+if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
+    started=$SECONDS
+    for installer in "$source_dir"/scripts/install-*.sh; do
+        name=scripts/$(basename "$installer")
+        if ! "${in_fresh_system[@]}" "bash $name" < /dev/null > "$work/installer.log" 2>&1; then
+            tail -n 50 "$work/installer.log" >&2
+            echo "$name failed on the fresh system" >&2
+            exit 1
+        fi
+        grep -E '^this Debian release has no|^the mirror has no' "$work/installer.log" || true
+        echo "$name: passed"
+    done
+    if ! "${in_fresh_system[@]}" 'cmake --preset ci' < /dev/null > "$work/ci.log" 2>&1; then
+        tail -n 30 "$work/ci.log" >&2
+        echo "the ci preset did not configure on the fresh system with everything installed" >&2
+        exit 1
+    fi
+    grep 'Skipping the cases' "$work/ci.log" || true
+    echo "the installers and the ci preset's configure: passed on the fresh system in $((SECONDS - started)) s"
+
+    started=$SECONDS
+    if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&
+            lintian --pedantic -I -E --fail-on error,warning,info,pedantic dictionary_*.changes &&
+            autopkgtest --output-dir /root/package/autopkgtest dictionary_*.changes -- null' \
+            < /dev/null > "$work/checks.log" 2>&1; then
+        tail -n 50 "$work/checks.log" >&2
+        echo "lintian or autopkgtest failed on the fresh system" >&2
+        exit 1
+    fi
+    sed -n '/^I: \|^P: \|^W: \|^E: /p' "$work/checks.log"
+    cat "$root/root/package/autopkgtest/summary"
+    echo "lintian (pedantic, info) and autopkgtest: passed on the fresh system in $((SECONDS - started)) s"
+fi
