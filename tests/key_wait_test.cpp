@@ -341,6 +341,25 @@ TEST_P(NonBlockingTerminalTest, OutputHeldByCtrlSIsWrittenAfterCtrlQ)
     EXPECT_TRUE(terminal.nonblocking());
 }
 
+// Output held by Ctrl+S when the key comes: the request to stop marking
+// pastes waits until Ctrl+Q lets output go on, and the program ends only
+// then, leaving the terminal as it was.
+TEST_P(NonBlockingTerminalTest, RequestHeldByCtrlSAtTheKeyIsWrittenAfterCtrlQ)
+{
+    Terminal& terminal = *terminal_;
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
+    terminal.type("\x13x");
+    ASSERT_TRUE(sleeps_for_a_while(terminal)) << "nothing is drawn while the output is held";
+    ASSERT_TRUE(terminal.running()) << "the request to stop marking pastes must wait for the output";
+    terminal.type("\x11");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_EQ(hex(terminal.screen().substr(mark)), hex(stop_marking_pastes));
+    EXPECT_TRUE(terminal.settings_as_before());
+    EXPECT_TRUE(terminal.nonblocking());
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, NonBlockingTerminalTest, testing::Values(Build::native, Build::native_static),
                          testing::PrintToStringParamName());
 

@@ -133,19 +133,20 @@ TEST_P(PasteModeTest, OnBeforeTheRunIsOffAfterIt)
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
-// The terminal, standard input, opened for reading only: the mode cannot be
-// asked for, and the wait is as it was without it.
-TEST_P(PasteModeTest, TerminalThatTakesNoWriteChangesNothingElse)
+// The terminal, standard input, opened for reading only (dictionary
+// </dev/tty): the requests reach the terminal all the same, and a paste
+// during the wait is marked there too.
+TEST_P(PasteModeTest, TerminalOpenedForReadingOnlyIsAskedAllTheSame)
 {
     Terminal terminal(started_after(program_, "exec 0<\"$(tty)\""));
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("дом\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes)) << "the terminal must be asked to mark pastes";
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_TRUE(terminal.stays_quiet(milliseconds(100)));
     ASSERT_TRUE(terminal.running()) << "the program must wait for a key";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes + stop_marking_pastes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PasteModeTest, testing::Values(Build::native, Build::native_static),

@@ -82,10 +82,12 @@ int wait_for_key(int terminal)
     KeyPress key(terminal_charset::of_environment());
     if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
         wait_signals::end();
+        key_mode::finish();
         return EOF;  // no key mode to be had: as with no terminal, no key to wait for
     }
     const int first = read_key(terminal, key);
     wait_signals::end();
+    key_mode::finish();
     return first;
 }
 

@@ -1,5 +1,7 @@
 #include "key_mode.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,10 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal_io.h"
+
 namespace {
 
 // Read by signal handlers too; set by prepare() before any is installed.
 volatile sig_atomic_t terminal = -1;
+// Where the control sequences go: the terminal itself, or the same terminal
+// opened again for writing where the program has it for reading only
+// (dictionary </dev/tty); opened is that descriptor, or -1.
+volatile sig_atomic_t writing = -1;
+int opened = -1;
 struct termios saved_settings;  // the terminal as the wait found it
 struct termios key_settings;    // the terminal during the wait
 volatile sig_atomic_t in_key_mode = 0;
@@ -36,22 +45,30 @@ bool set(const struct termios& settings)
     return result == 0;
 }
 
-// Sends a control sequence to the terminal, all of it unless the write
-// fails: a terminal that takes none of it is left as it is.
+// Sends a control sequence to the terminal, all of it, as the program's
+// text is written: output held (Ctrl+S, a full queue on a non-blocking
+// terminal) is waited out. A terminal that takes none of it is left as it
+// is.
 template <std::size_t size>
 void send(const char (&sequence)[size])
 {
-    std::size_t sent = 0;
-    while (sent < size - 1) {
-        const ssize_t count = write(terminal, sequence + sent, size - 1 - sent);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return;
-        }
-        sent += static_cast<std::size_t>(count);
+    write_all(writing, sequence, size - 1);
+}
+
+// The terminal opened for writing, where fd has it for reading only;
+// otherwise fd itself.
+int for_writing(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) != O_RDONLY) {
+        return fd;
     }
+    char name[PATH_MAX];
+    if (ttyname_r(fd, name, sizeof name) != 0) {
+        return fd;
+    }
+    opened = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return opened >= 0 ? opened : fd;
 }
 
 // Whether the terminal understands control sequences at all: one with no
@@ -70,7 +87,9 @@ bool key_mode::prepare(int fd)
     if (tcgetattr(fd, &settings) != 0) {
         return false;
     }
+    key_mode::finish();
     terminal = fd;
+    writing = for_writing(fd);
     saved_settings = settings;
     settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
     settings.c_cc[VMIN] = 1;
@@ -112,4 +131,13 @@ void key_mode::leave()
         (void)set(saved_settings);  // a terminal that refuses them is one that is gone
     }
     in_key_mode = 0;
+}
+
+void key_mode::finish()
+{
+    if (opened >= 0) {
+        close(opened);
+        opened = -1;
+    }
+    writing = terminal;
 }

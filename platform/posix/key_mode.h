@@ -13,7 +13,9 @@
 // wait whatever it was before. A terminal whose TERM is unset, empty or
 // "dumb" is sent no control bytes; one that does not know the mode ignores
 // it. The sequences go to the terminal the key is read from, never to the
-// program's output.
+// program's output: where the program has that terminal open for reading
+// only, to the same terminal opened for writing. They are written whole, as
+// the program's text is: output the terminal holds (Ctrl+S) is waited out.
 //
 // Job control: the key settings are taken only while the process is in the
 // terminal's foreground process group. In the background the terminal is the
@@ -40,6 +42,9 @@ bool enter();
 // as it wants it. TCSANOW: what the user typed after the key is kept for
 // whoever reads the terminal next.
 void leave();
+
+// Closes what prepare() opened. Call it once the signal handlers are gone.
+void finish();
 
 }  // namespace key_mode
 
