@@ -26,9 +26,17 @@ namespace {
 
 // Stopped in a way it cannot catch, its terminal set back meanwhile, then
 // continued: the program takes up the wait for a single key again.
-TEST(StopAndContinueTest, WaitGoesOnAfterSigstopAndSigcont)
+// Also where the caller started the program with SIGCONT held back, which
+// does not keep it from being continued.
+class StoppedAndContinuedTest : public testing::TestWithParam<bool> {};
+
+TEST_P(StoppedAndContinuedTest, WaitGoesOnAfterSigstopAndSigcont)
 {
-    Terminal terminal(native_target().command);
+    Streams streams;
+    if (GetParam()) {
+        streams.blocked_signals = {SIGCONT};
+    }
+    Terminal terminal(native_target().command, streams);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     const size_t mark = terminal.mark();
     terminal.signal(SIGSTOP);
@@ -40,6 +48,11 @@ TEST(StopAndContinueTest, WaitGoesOnAfterSigstopAndSigcont)
     ASSERT_TRUE(terminal.shows(mark_pastes, mark)) << "and ask for marked pastes again";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
+
+INSTANTIATE_TEST_SUITE_P(CallerMasks, StoppedAndContinuedTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "sigcont_blocked" : "nothing_blocked";
+                         });
 
 // A SIGCONT that comes once the terminal is back in line mode, while the
 // program is still on its way out, leaves the terminal so. The preloaded

@@ -15,6 +15,18 @@ sigset_t caught_signals;
 sigset_t installed;  // those whose action is ours now
 struct sigaction saved_actions[NSIG];
 volatile sig_atomic_t continue_count = 0;
+bool sigcont_was_blocked = false;  // by the caller, before begin
+
+const sigset_t& just_sigcont()
+{
+    static const sigset_t set = [] {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGCONT);
+        return only;
+    }();
+    return set;
+}
 
 // Every signal whose default action ends the process, as this system defines
 // them: POSIX's, then those only some systems have.
@@ -158,21 +170,32 @@ bool wait_signals::begin(Change with)
     sigemptyset(&installed);
     continue_count = 0;
 
-    const CaughtSignalsHeld held;
-    change = with;
-    for (int number = 1; number < NSIG; ++number) {
-        if (sigismember(&caught_signals, number) != 1) {
-            continue;
+    bool made = false;
+    {
+        const CaughtSignalsHeld held;
+        change = with;
+        for (int number = 1; number < NSIG; ++number) {
+            if (sigismember(&caught_signals, number) != 1) {
+                continue;
+            }
+            sigaction(number, nullptr, &saved_actions[number]);
+            if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
+                continue;
+            }
+            const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
+            install(number, stops ? stop : number == SIGCONT ? continued : end_on_signal);
+            sigaddset(&installed, number);
         }
-        sigaction(number, nullptr, &saved_actions[number]);
-        if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
-            continue;
-        }
-        const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
-        install(number, stops ? stop : number == SIGCONT ? continued : end_on_signal);
-        sigaddset(&installed, number);
+        made = change.redo();
     }
-    return change.redo();
+    // A caller may start the program with SIGCONT blocked. That does not
+    // keep the process from being continued, only the change from being
+    // made again after it: for the wait SIGCONT is let through, and held
+    // back again after it.
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &just_sigcont(), &before);
+    sigcont_was_blocked = sigismember(&before, SIGCONT) == 1;
+    return made;
 }
 
 unsigned long wait_signals::continues()
@@ -182,7 +205,13 @@ unsigned long wait_signals::continues()
 
 void wait_signals::end()
 {
-    const CaughtSignalsHeld held;
-    change.undo();
-    restore_actions();
+    {
+        const CaughtSignalsHeld held;
+        change.undo();
+        restore_actions();
+    }
+    if (sigcont_was_blocked) {
+        sigprocmask(SIG_BLOCK, &just_sigcont(), nullptr);
+        sigcont_was_blocked = false;
+    }
 }

@@ -21,8 +21,9 @@
 //   input in the background), makes the change again.
 // A signal the caller chose to ignore stays ignored; SIGCONT is caught
 // whatever its action, since ignoring it does not keep the process from
-// being continued. One wait at a time: begin and end come in pairs, never
-// nested.
+// being continued; for the same reason it is let through during the wait
+// where the caller left it blocked. One wait at a time: begin and end come
+// in pairs, never nested.
 
 namespace wait_signals {
 

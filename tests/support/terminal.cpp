@@ -283,6 +283,12 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::millise
     }
     if (child_ == 0) {
         reset_process_for_exec();
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int number : streams.blocked_signals) {
+            sigaddset(&blocked, number);
+        }
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
         if (streams.controlling) {
             if (login_tty(slave_) != 0) {
                 _exit(126);

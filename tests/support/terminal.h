@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -34,6 +35,7 @@ struct Streams {
     bool piped_output = false;
     bool controlling = true;
     bool nonblocking = false;
+    std::vector<int> blocked_signals = {};  // held back from the start, as a caller may leave them
 };
 
 class Terminal {
