@@ -149,6 +149,22 @@ TEST_P(PasteModeTest, TerminalOpenedForReadingOnlyIsAskedAllTheSame)
     EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes + stop_marking_pastes));
 }
 
+// A detached session attached to another terminal (dtach -a -r winch, tmux
+// attach) changes the window's size: the terminal, perhaps another one now,
+// is asked again to mark pastes.
+TEST_P(PasteModeTest, NewWindowSizeAsksAgain)
+{
+    Terminal terminal(program_.command);
+    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    const size_t mark = terminal.mark();
+    terminal.resize(30, 100);
+    ASSERT_TRUE(terminal.shows(mark_pastes, mark)) << "the terminal must be asked again to mark pastes";
+    ASSERT_TRUE(terminal.in_key_mode());
+    EXPECT_TRUE(terminal.stays_quiet(milliseconds(100)));
+    ASSERT_TRUE(terminal.running()) << "the program must wait on for a key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, PasteModeTest, testing::Values(Build::native, Build::native_static),
                          testing::PrintToStringParamName());
 

@@ -145,6 +145,16 @@ void continued(int)
     errno = saved_errno;
 }
 
+// A new size of the window: the terminal may be another one now (a
+// detached session attached again, dtach -a -r winch, tmux attach), which
+// has never been asked to mark pastes. It is asked again.
+void resized(int)
+{
+    const int saved_errno = errno;
+    (void)change.redo();
+    errno = saved_errno;
+}
+
 // While it lives, the caught signals are held back: one that comes meanwhile
 // is handled once it is gone.
 class CaughtSignalsHeld {
@@ -164,7 +174,7 @@ bool wait_signals::begin(Change with)
 {
     sigemptyset(&caught_signals);
     add_ending_signals(caught_signals);
-    for (const int number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    for (const int number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) {
         sigaddset(&caught_signals, number);
     }
     sigemptyset(&installed);
@@ -183,7 +193,10 @@ bool wait_signals::begin(Change with)
                 continue;
             }
             const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
-            install(number, stops ? stop : number == SIGCONT ? continued : end_on_signal);
+            install(number, stops                ? stop
+                            : number == SIGCONT  ? continued
+                            : number == SIGWINCH ? resized
+                                                 : end_on_signal);
             sigaddset(&installed, number);
         }
         made = change.redo();

@@ -18,7 +18,9 @@
 // - a stop signal undoes the change, stops the process as it normally would,
 //   and once it is continued makes the change again;
 // - SIGCONT, after a stop the program did not see coming (SIGSTOP, terminal
-//   input in the background), makes the change again.
+//   input in the background), makes the change again;
+// - SIGWINCH, a new size of the window, makes the change again too: the
+//   terminal may be another one now (a detached session attached again).
 // A signal the caller chose to ignore stays ignored; SIGCONT is caught
 // whatever its action, since ignoring it does not keep the process from
 // being continued; for the same reason it is let through during the wait

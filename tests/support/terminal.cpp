@@ -414,6 +414,14 @@ void Terminal::hang_up()
     master_ = -1;
 }
 
+void Terminal::resize(unsigned short rows, unsigned short columns)
+{
+    winsize size = {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
 void Terminal::signal(int number)
 {
     kill(child_, number);

@@ -106,6 +106,9 @@ public:
     void type(const std::string& bytes);
     // The terminal goes away, as when its window is closed.
     void hang_up();
+    // The window gets another size: the foreground gets SIGWINCH, as when a
+    // window is resized or a detached session is attached to another.
+    void resize(unsigned short rows, unsigned short columns);
     void signal(int number);
     // Sends the signal to the terminal's foreground process group (a job a
     // shell runs there, say).
