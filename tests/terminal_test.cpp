@@ -92,7 +92,9 @@ TEST(TerminalTest, RestOfTheLineIsNoKey)
 // A terminal that another program left out of line mode hands over all that
 // was typed at once: the word's read takes its line only, and the key typed
 // ahead with it ends the wait; also where CR is not made a line end (no
-// ICRNL), and Enter comes as CR. In both link modes.
+// ICRNL), and Enter comes as CR, and where a read gives nothing at once, or
+// after a tenth of a second or two, when nothing is typed yet (VMIN 0): the
+// word is waited for. In both link modes.
 struct LeftSettings : NamedCase {
     const char* stty;
 };
@@ -107,6 +109,8 @@ TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
     Terminal terminal(started_after(program, settings.stty));
     ASSERT_TRUE(terminal.shows(prompt_text));
     ASSERT_TRUE(terminal.in_key_mode()) << "the terminal out of line mode";
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(300)));
+    ASSERT_TRUE(terminal.running()) << "the program must wait for the word";
     terminal.type("STL\rx");
     ASSERT_TRUE(terminal.ended()) << "the x typed ahead is the key";
     EXPECT_TRUE(exited_with_zero(terminal.status()));
@@ -118,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
                                           testing::Values(LeftSettings{{"no_line_mode"}, "stty -icanon"},
                                                           LeftSettings{{"no_line_mode_nor_icrnl"},
-                                                                       "stty -icanon -icrnl"})),
+                                                                       "stty -icanon -icrnl"},
+                                                          LeftSettings{{"no_line_mode_min_0"}, "stty -icanon min 0"},
+                                                          LeftSettings{{"no_line_mode_min_0_time_2"},
+                                                                       "stty -icanon min 0 time 2"})),
                          TupleName());
 
 // The end of input at the prompt (Ctrl+D) is no word, where typed text is

@@ -13,9 +13,11 @@
 // output are the terminal's for the whole run.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <iostream>
@@ -106,7 +108,7 @@ private:
         }
         std::size_t count = 0;
         while (count < size) {
-            const ssize_t got = read_waiting(STDIN_FILENO, bytes + count, 1, -1);
+            const ssize_t got = read_byte(bytes + count, settings.c_cc[VMIN] == 0);
             if (got <= 0) {
                 return count > 0 ? static_cast<ssize_t>(count) : got;
             }
@@ -116,6 +118,28 @@ private:
             }
         }
         return static_cast<ssize_t>(count);
+    }
+
+    // One byte of a terminal out of line mode. Left with VMIN 0 (stty
+    // -icanon min 0), its read gives nothing at once, or after VTIME, where
+    // nothing has been typed yet: that is no end of input, and the byte is
+    // waited for, until the terminal hangs up.
+    static ssize_t read_byte(char* byte, bool nothing_is_no_end)
+    {
+        for (;;) {
+            const ssize_t got = read_waiting(STDIN_FILENO, byte, 1, -1);
+            if (got != 0 || !nothing_is_no_end) {
+                return got;
+            }
+            struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
+            int count;
+            do {
+                count = poll(&ready, 1, -1);
+            } while (count < 0 && (errno == EINTR || errno == EAGAIN));
+            if (count < 0 || (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                return 0;  // a terminal that is gone
+            }
+        }
     }
 
     std::unique_ptr<terminal_charset::Decoder> decoder_;
