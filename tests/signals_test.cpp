@@ -168,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Sent, InterruptionTest,
 
 // The program as the first process of a PID namespace, as a container or
 // unshare --pid --fork starts it: the kernel drops its signals whose action
-// is the default one. An ending signal during the wait still ends the run,
-// with the terminal as before and the status a shell shows for the signal;
+// is the default one. An ending signal at the prompt or during the wait
+// still ends the run, with the terminal as before and the status a shell
+// shows for the signal;
 // Ctrl+Z, which cannot stop it, leaves the wait as it was.
 std::string first_process_skip_reason()
 {
@@ -208,7 +209,7 @@ TEST_P(FirstProcessTest, EndsOnAnEndingSignalWithItsStatus)
     SKIP_FOR(program.skip_reason);
     SKIP_FOR(first_process_skip_reason());
     Terminal terminal(as_first_process(program));
-    ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
     if (way.keys.empty()) {
         const pid_t program_pid = first_process(terminal.pid());
         ASSERT_GT(program_pid, 0);
@@ -228,7 +229,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstProcessTest,
                                           testing::Values(Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
                                                           Interruption{{"sigquit"}, Stage::wait, SIGQUIT, ""},
                                                           Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
-                                                          Interruption{{"sighup"}, Stage::wait, SIGHUP, ""})),
+                                                          Interruption{{"sighup"}, Stage::wait, SIGHUP, ""},
+                                                          Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                                          // Ctrl+\ would end unshare as well: sent.
+                                                          Interruption{{"sigquit_at_the_prompt"}, Stage::prompt, SIGQUIT, ""},
+                                                          Interruption{{"sigterm_at_the_prompt"}, Stage::prompt, SIGTERM, ""},
+                                                          Interruption{{"sighup_at_the_prompt"}, Stage::prompt, SIGHUP, ""})),
                          TupleName());
 
 class FirstProcessStopTest : public testing::TestWithParam<Build> {};

@@ -28,6 +28,7 @@
 #include "console_stream.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
+#include "wait_signals.h"
 
 namespace {
 
@@ -159,6 +160,9 @@ public:
         // process, as a failed write does on Windows: the program goes on
         // and exits normally.
         (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
+        // In a container without an init (docker run -it, unshare --pid
+        // --fork), Ctrl+C and SIGTERM end the program at the prompt as well.
+        wait_signals::end_first_process_on_signals();
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
         if (!input && left_non_blocking(STDIN_FILENO)) {

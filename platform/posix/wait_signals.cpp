@@ -211,6 +211,34 @@ bool wait_signals::begin(Change with)
     return made;
 }
 
+namespace {
+
+// As the first process of a PID namespace, outside the wait: ends as the
+// signal would end any other process, in the status a shell shows for it.
+void end_first_process(int number)
+{
+    _exit(128 + number);
+}
+
+}  // namespace
+
+void wait_signals::end_first_process_on_signals()
+{
+    if (getpid() != 1) {
+        return;
+    }
+    sigset_t ending;
+    sigemptyset(&ending);
+    add_ending_signals(ending);
+    for (int number = 1; number < NSIG; ++number) {
+        struct sigaction action = {};
+        if (sigismember(&ending, number) == 1 && sigaction(number, nullptr, &action) == 0 &&
+            action.sa_handler == SIG_DFL) {
+            install(number, end_first_process);
+        }
+    }
+}
+
 unsigned long wait_signals::continues()
 {
     return static_cast<unsigned long>(continue_count);

@@ -43,6 +43,14 @@ bool begin(Change change);
 // that comes meanwhile is delivered afterwards, with its former action.
 void end();
 
+// As the first process of a PID namespace, where the kernel drops the
+// signals whose action is the default one, makes each ending signal of
+// default action end the process all the same, with status 128 and its
+// number: at the prompt too, not only during the wait (which takes these
+// actions for the former ones, and puts them back after it). Elsewhere it
+// does nothing. Call it once, at start-up.
+void end_first_process_on_signals();
+
 // How many times the process has been continued (SIGCONT) since begin():
 // a caller sees by it that a stop came in the middle of what it was doing.
 unsigned long continues();
