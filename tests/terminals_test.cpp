@@ -474,8 +474,9 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
             ASSERT_NO_FATAL_FAILURE(xdotool({"key", paste.confirm}));
         }
         // The terminal asks for the selection and writes it when it comes:
-        // a person types on after that.
-        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the paste to end the wait", milliseconds(3000)));
+        // a person types on after that. On a loaded machine that can take
+        // seconds (zutty's once took more than three).
+        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the paste to end the wait"));
         break;
     }
     case Kind::reply:
@@ -522,7 +523,7 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         // Typed on before the program has taken the Esc alone, the next key
         // is Alt with it: on a loaded machine, or under an emulator, that
         // can take longer than the terminal's and the program's delays.
-        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the Esc alone to end the wait", milliseconds(3000)));
+        EXPECT_TRUE(eventually([&] { return exists("status"); }, "the Esc alone to end the wait"));
     }
     ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", typed_after}));
     ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
