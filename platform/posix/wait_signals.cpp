@@ -17,17 +17,6 @@ struct sigaction saved_actions[NSIG];
 volatile sig_atomic_t continue_count = 0;
 bool sigcont_was_blocked = false;  // by the caller, before begin
 
-const sigset_t& just_sigcont()
-{
-    static const sigset_t set = [] {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, SIGCONT);
-        return only;
-    }();
-    return set;
-}
-
 // Every signal whose default action ends the process, as this system defines
 // them: POSIX's, then those only some systems have.
 void add_ending_signals(sigset_t& set)
@@ -206,8 +195,9 @@ bool wait_signals::begin(Change with)
     // made again after it: for the wait SIGCONT is let through, and held
     // back again after it.
     sigset_t before;
-    sigprocmask(SIG_UNBLOCK, &just_sigcont(), &before);
+    sigprocmask(SIG_BLOCK, nullptr, &before);
     sigcont_was_blocked = sigismember(&before, SIGCONT) == 1;
+    hold(SIG_UNBLOCK, SIGCONT);
     return made;
 }
 
@@ -252,7 +242,7 @@ void wait_signals::end()
         restore_actions();
     }
     if (sigcont_was_blocked) {
-        sigprocmask(SIG_BLOCK, &just_sigcont(), nullptr);
+        hold(SIG_BLOCK, SIGCONT);
         sigcont_was_blocked = false;
     }
 }
