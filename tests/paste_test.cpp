@@ -130,6 +130,7 @@ TEST_P(PasteModeTest, OnBeforeTheRunIsOffAfterIt)
     ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
     terminal.type("дом\r");
     ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.in_key_mode());
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 

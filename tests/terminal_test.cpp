@@ -38,6 +38,7 @@ TEST(TerminalTest, CharacterCutOffByTheEndOfInputIsNoLetter)
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("STL\xD0\x04\x04");
     ASSERT_TRUE(terminal.shows(not_found_text + "\r\n"));
+    ASSERT_TRUE(terminal.in_key_mode()) << "a key typed before key mode is echoed, as in any program";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
