@@ -71,7 +71,8 @@ public:
             const std::size_t result = converter_.convert(&in, &in_left, &next, &out_left);
             const int error = errno;
             for (const char* c = out; c + 4 <= next; c += 4) {
-                cp866 += to_cp866(character_at(c));
+                last_ = character_at(c);
+                cp866 += to_cp866(last_);
             }
             if (result != static_cast<std::size_t>(-1) || error == E2BIG) {
                 continue;
@@ -80,6 +81,7 @@ public:
                 break;  // the bytes left start a character whose rest is still to come
             }
             cp866 += '?';  // EILSEQ: no character; go on after its first byte
+            last_ = 0xFFFD;
             ++in;
             --in_left;
         }
@@ -92,6 +94,7 @@ public:
     {
         if (!pending_.empty()) {
             cp866 += '?';
+            last_ = 0xFFFD;
             pending_.clear();
         }
         converter_.reset();

@@ -36,6 +36,8 @@ bool passes_unchanged(const std::string& plain)
     return false;
 }
 
+constexpr char32_t no_character = 0xFFFD;
+
 void append_utf8(char32_t character, std::string& text)
 {
     if (character < 0x80) {
@@ -65,12 +67,14 @@ public:
                     high_ = 0xBF;
                     if (--left_ == 0) {
                         cp866 += to_cp866(character_);
+                        last_ = character_;
                     }
                     continue;
                 }
                 // The character ends early: it is no character, and this
                 // byte starts afresh.
                 cp866 += '?';
+                last_ = no_character;
                 left_ = 0;
             }
             start(byte, cp866);
@@ -83,6 +87,7 @@ public:
     {
         if (left_ > 0) {
             cp866 += '?';
+            last_ = no_character;
             left_ = 0;
         }
     }
@@ -94,6 +99,7 @@ private:
         high_ = 0xBF;
         if (byte < 0x80) {
             cp866 += static_cast<char>(byte);
+            last_ = byte;
         } else if (byte >= 0xC2 && byte <= 0xDF) {
             begin(byte & 0x1F, 1);
         } else if (byte >= 0xE0 && byte <= 0xEF) {
@@ -112,6 +118,7 @@ private:
             }
         } else {
             cp866 += '?';  // a continuation byte alone, or a byte no character starts with
+            last_ = no_character;
         }
     }
 
@@ -207,6 +214,42 @@ char to_cp866(char32_t character)
         }
     }
     return '?';
+}
+
+int columns(char32_t character)
+{
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    // Marks that join the character before them, and the characters of no
+    // width.
+    static constexpr Range joining[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A}, {0x064B, 0x065F},
+        {0x0E31, 0x0E31}, {0x0E34, 0x0E3A}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+        {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}, {0xE0100, 0xE01EF},
+    };
+    // The wide and full-width characters of East Asia, and the pictographs.
+    static constexpr Range wide[] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+        {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) {
+        return 0;
+    }
+    for (const Range& range : joining) {
+        if (character >= range.first && character <= range.last) {
+            return 0;
+        }
+    }
+    for (const Range& range : wide) {
+        if (character >= range.first && character <= range.last) {
+            return 2;
+        }
+    }
+    return 1;
 }
 
 std::string charset_of_environment()

@@ -44,6 +44,12 @@ public:
 
     // The end of input: a character left incomplete becomes '?'.
     virtual void finish(std::string& cp866) = 0;
+
+    // The last character decoded whole; U+FFFD after bytes that were none.
+    char32_t last_character() const { return last_; }
+
+protected:
+    char32_t last_ = 0;
 };
 
 // A terminal charset other than code page 866.
@@ -81,6 +87,11 @@ std::unique_ptr<Charset> other_charset(const std::string& name);
 // of a character ('?' for one it lacks); bytes below 0x80 are ASCII.
 char32_t cp866_character(unsigned char byte);
 char to_cp866(char32_t character);
+
+// How many columns a terminal gives the character: 2 for the wide ones of
+// East Asia and the pictographs, 0 for controls and marks that join the
+// character before them, 1 for the rest.
+int columns(char32_t character);
 
 }  // namespace terminal_charset
 
