@@ -65,13 +65,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
 TEST(KeyWaitTest, KeyTypedAheadWithTheWordEndsTheWait)
 {
     Terminal terminal(native_target().command);
-    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
     terminal.type("дом\rq");
     ASSERT_TRUE(terminal.ended()) << "the q typed ahead is the key";
     EXPECT_TRUE(exited_with_zero(terminal.status()));
-    // Typed while the terminal was still in line mode, the q was echoed then.
+    // The line's end is no end of key mode: the q is not echoed.
     EXPECT_EQ(hex(terminal.screen()),
-              hex(prompt_text + "дом\r\nq" + dom_answer_text + mark_pastes + stop_marking_pastes));
+              hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text + stop_marking_pastes));
     EXPECT_TRUE(terminal.settings_as_before());
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
 }
@@ -329,14 +329,14 @@ TEST_P(NonBlockingTerminalTest, WaitsWithoutSpinningAfterAStop)
 TEST_P(NonBlockingTerminalTest, OutputHeldByCtrlSIsWrittenAfterCtrlQ)
 {
     Terminal& terminal = *terminal_;
-    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
     terminal.type("\x13дом\r");
     ASSERT_TRUE(sleeps_for_a_while(terminal)) << "nothing is drawn while the output is held";
     ASSERT_TRUE(terminal.running());
     terminal.type("\x11");
-    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_TRUE(terminal.nonblocking());
 }

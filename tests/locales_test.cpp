@@ -117,16 +117,16 @@ TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
 {
     const auto& [build, charset, typed] = GetParam();
     Terminal terminal(program_.command);
-    ASSERT_TRUE(terminal.shows(shown(prompt_text)));
-    EXPECT_EQ(hex(terminal.screen()), hex(shown(prompt_text))) << "the prompt, before any input";
+    ASSERT_TRUE(terminal.shows(mark_pastes + shown(prompt_text)));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + shown(prompt_text))) << "the prompt, before any input";
 
     const std::string word = shown(typed.utf8) + typed.raw_suffix;
     terminal.type(word + "\r");
     const std::string answer = typed.definition != nullptr ? shown(label_text + *typed.definition)
                                                            : shown(not_found_text) + "\r\n";
-    ASSERT_TRUE(terminal.shows(answer + mark_pastes));
+    ASSERT_TRUE(terminal.shows(answer));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(shown(prompt_text) + word + "\r\n" + answer + mark_pastes));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + shown(prompt_text) + word + "\r\n" + answer));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 

@@ -25,15 +25,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The program, then the shell's read of the line that follows, which it
-// shows in brackets with the program's exit status.
-Command then_the_shell_reads(const Target& program)
-{
-    return Command{{"/bin/sh", "-c", "\"$0\"; status=$?; IFS= read -r rest; printf '[%s] %s\\n' \"$rest\" $status",
-                    program.command.argv[0]},
-                   program.command.environment};
-}
-
 struct Paste : NamedCase {
     std::vector<std::string> pieces;  // as the terminal sends them, `apart` from each other
     milliseconds apart = milliseconds(0);
@@ -127,9 +118,9 @@ protected:
 TEST_P(PasteModeTest, OnBeforeTheRunIsOffAfterIt)
 {
     Terminal terminal(started_after(program_, "printf '\\033[?2004h'"));
-    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.shows(mark_pastes + mark_pastes + prompt_text));
     terminal.type("дом\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
@@ -140,14 +131,14 @@ TEST_P(PasteModeTest, OnBeforeTheRunIsOffAfterIt)
 TEST_P(PasteModeTest, TerminalOpenedForReadingOnlyIsAskedAllTheSame)
 {
     Terminal terminal(started_after(program_, "exec 0<\"$(tty)\""));
-    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text)) << "the terminal must be asked to mark pastes";
     terminal.type("дом\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes)) << "the terminal must be asked to mark pastes";
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_TRUE(terminal.stays_quiet(milliseconds(100)));
     ASSERT_TRUE(terminal.running()) << "the program must wait for a key";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes + stop_marking_pastes));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text + stop_marking_pastes));
 }
 
 // A detached session attached to another terminal (dtach -a -r winch, tmux

@@ -26,7 +26,8 @@ TEST(TerminalTest, PromptShowsBeforeAnyInput)
     Terminal terminal(native_target().command);
     ASSERT_TRUE(terminal.shows(prompt_text));
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text)) << "nothing but the prompt, no line break";
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text))
+        << "the request to mark pastes, the prompt, and no line break";
     EXPECT_TRUE(terminal.running());
 }
 
@@ -82,8 +83,7 @@ TEST(TerminalTest, RestOfTheLineIsNoKey)
     Terminal terminal(native_target().command);
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("дом лишнее\r");
-    // The answer, then the wait, which begins by asking to mark pastes.
-    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";

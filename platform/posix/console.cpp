@@ -3,8 +3,10 @@
 // a Linux terminal speaks the charset its locale names (UTF-8, mostly;
 // terminal_charset.h). When standard output is a terminal, what the program
 // writes is shown in the terminal's charset; when standard input is a
-// terminal, what the user types reaches the program in code page 866. Echo
-// and line editing stay the terminal's own. A terminal, pipe or file left
+// terminal, what the user types reaches the program in code page 866, read
+// by our own line editor out of the terminal's line mode, with the
+// terminal's own editing characters and echo, so that a paste is one input
+// action (line_read.h). A terminal, pipe or file left
 // non-blocking by another program is waited on as a blocking one, and left
 // so. Pipes and files carry code page 866 unchanged, and a run without a terminal does no
 // locale work at all.
@@ -26,11 +28,32 @@
 #include <string>
 
 #include "console_stream.h"
+#include "line_read.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
 #include "wait_signals.h"
 
 namespace {
+
+// The column of the terminal's screen that the program's output has reached,
+// where standard output is the terminal: where a line typed after it starts.
+int output_column = 0;
+
+void advance(int& column, const char* text, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n' || byte == '\r') {
+            column = 0;
+        } else if (byte == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (byte == '\b') {
+            column = column > 0 ? column - 1 : 0;
+        } else if (byte >= 0x20 && byte != 0x7F) {
+            ++column;  // each character of code page 866 takes one column
+        }
+    }
+}
 
 // Standard output to the terminal, unbuffered: each text is on the screen as
 // soon as it is written, in the terminal's charset (or as it is, where the
@@ -43,6 +66,7 @@ protected:
     std::streamsize xsputn(const char* text, std::streamsize size) override
     {
         const auto length = static_cast<size_t>(size);
+        advance(output_column, text, length);
         if (charset_ == nullptr) {
             write_all(STDOUT_FILENO, text, length);
         } else {
@@ -103,6 +127,9 @@ private:
     // input, -1 on an error.
     static ssize_t read_line(char* bytes, std::size_t size)
     {
+        if (line_read::active()) {
+            return line_read::read_line(bytes, size, isatty(STDOUT_FILENO) != 0 ? output_column : 0);
+        }
         struct termios settings {};
         if (tcgetattr(STDIN_FILENO, &settings) != 0 || (settings.c_lflag & ICANON) != 0) {
             return read_waiting(STDIN_FILENO, bytes, size, -1);
@@ -180,8 +207,11 @@ public:
         }
         if (input) {
             input_.set(std::cin, std::make_unique<TerminalInput>(charset));
+            (void)line_read::begin(STDIN_FILENO);  // otherwise the terminal gives its lines itself
         }
     }
+
+    ~Console() { line_read::end(); }
 
 private:
     static bool left_non_blocking(int fd)

@@ -1,6 +1,8 @@
 // _getch: wait for one key press on the console and return it without echo.
 //
-// The console is the terminal the program runs in: standard input when that
+// The word's line may have ended in a paste whose rest was the key press
+// (line_read.h): then the wait is over at once. Otherwise the console is the
+// terminal the program runs in: standard input when that
 // is a terminal, otherwise the controlling terminal, so that with input from a
 // pipe the key still comes from the keyboard. With no terminal at all (cron,
 // a service, a program started with no terminal) there is no keyboard: the
@@ -23,6 +25,7 @@
 
 #include "key_mode.h"
 #include "key_press.h"
+#include "line_read.h"
 #include "wait_signals.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
@@ -76,16 +79,21 @@ int read_key(int terminal, KeyPress& key)
 
 int wait_for_key(int terminal)
 {
-    if (!key_mode::prepare(terminal)) {
-        return EOF;  // not a terminal after all, or one that is gone
+    if (!line_read::hand_over()) {
+        if (!key_mode::prepare(terminal)) {
+            return EOF;  // not a terminal after all, or one that is gone
+        }
+        if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
+            wait_signals::end();
+            key_mode::finish();
+            return EOF;  // no key mode to be had: as with no terminal, no key to wait for
+        }
     }
-    KeyPress key(terminal_charset::of_environment());
-    if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
-        wait_signals::end();
-        key_mode::finish();
-        return EOF;  // no key mode to be had: as with no terminal, no key to wait for
+    int first = line_read::take_pasted_key();
+    if (first < 0) {
+        KeyPress key(terminal_charset::of_environment());
+        first = read_key(terminal, key);
     }
-    const int first = read_key(terminal, key);
     wait_signals::end();
     key_mode::finish();
     return first;

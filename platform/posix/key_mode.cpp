@@ -141,3 +141,13 @@ void key_mode::finish()
     }
     writing = terminal;
 }
+
+const struct termios& key_mode::found()
+{
+    return saved_settings;
+}
+
+void key_mode::show(const char* bytes, std::size_t size)
+{
+    write_all(writing, bytes, size);
+}

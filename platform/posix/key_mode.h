@@ -1,7 +1,8 @@
 #ifndef KEY_MODE_H
 #define KEY_MODE_H
 
-// The terminal the key is read from, in key mode for the wait: non-canonical
+// The terminal the key is read from, in key mode for the wait, and for the
+// reading of the word's line by the program's own line editor: non-canonical
 // input, one byte at a time, without echo. Its settings are put back exactly
 // as they were found.
 //
@@ -22,6 +23,10 @@
 // shell's: changing it would stop the process (SIGTTOU) and spoil the shell's
 // settings. A terminal that is not the controlling one has no foreground
 // process group and counts as the process's own.
+
+#include <termios.h>
+
+#include <cstddef>
 
 namespace key_mode {
 
@@ -45,6 +50,13 @@ void leave();
 
 // Closes what prepare() opened. Call it once the signal handlers are gone.
 void finish();
+
+// The terminal's settings as prepare() found them.
+const struct termios& found();
+
+// Writes to the terminal, where the control sequences go: the echo of what
+// the line editor reads.
+void show(const char* bytes, std::size_t size);
 
 }  // namespace key_mode
 

@@ -5,13 +5,20 @@
 
 #include "code_page_oracle.h"
 
+Command then_the_shell_reads(const Target& program)
+{
+    return Command{{"/bin/sh", "-c", "\"$0\"; status=$?; IFS= read -r rest; printf '[%s] %s\\n' \"$rest\" $status",
+                    program.command.argv[0]},
+                   program.command.environment};
+}
+
 void answer_dom(Terminal& terminal)
 {
-    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
     terminal.type("дом\r");
-    ASSERT_TRUE(terminal.shows(dom_answer_text + mark_pastes));
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
     ASSERT_TRUE(terminal.in_key_mode());
-    EXPECT_EQ(hex(terminal.screen()), hex(prompt_text + "дом\r\n" + dom_answer_text + mark_pastes));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text));
 }
 
 void ctrl_z_that_cannot_stop(Terminal& terminal)

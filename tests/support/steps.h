@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builds.h"
 #include "key_press.h"
 #include "terminal.h"
 #include "texts.h"
@@ -18,6 +19,10 @@
 // word and Enter, then the answer with the cursor right after it, and the
 // terminal asked to mark pastes.
 void answer_dom(Terminal& terminal);
+
+// The program, then the shell's read of the line that follows, which it
+// shows in brackets with the program's exit status.
+Command then_the_shell_reads(const Target& program);
 
 // How long the program waits for each further byte of a key (key_press.h).
 // Keys in pieces are typed at fractions and multiples of it.

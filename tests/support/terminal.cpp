@@ -408,6 +408,12 @@ void Terminal::type(const std::string& bytes)
     }
 }
 
+void Terminal::paste(const std::string& text)
+{
+    read_available(std::chrono::milliseconds(0));
+    type(marks_pastes() ? "\x1b[200~" + text + "\x1b[201~" : text);
+}
+
 void Terminal::hang_up()
 {
     close(master_);

@@ -104,6 +104,9 @@ public:
     const std::string& piped_output() const { return output_; }
 
     void type(const std::string& bytes);
+    // Pastes the text as a terminal does: marked (ESC [ 200 ~ ... ESC [ 201 ~)
+    // where the program has asked for marked pastes, otherwise as it is.
+    void paste(const std::string& text);
     // The terminal goes away, as when its window is closed.
     void hang_up();
     // The window gets another size: the foreground gets SIGWINCH, as when a

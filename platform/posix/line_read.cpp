@@ -1,0 +1,122 @@
+#include "line_read.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "key_mode.h"
+#include "line_editor.h"
+#include "terminal_charset.h"
+#include "terminal_io.h"
+#include "wait_signals.h"
+
+namespace {
+
+int terminal = -1;
+bool taken = false;
+
+// The last line's editor, for the rest of a paste that the line ended in.
+std::optional<LineEditor> editor;
+
+// Bytes the user typed before the terminal left line mode: the terminal has
+// shown them already.
+std::size_t already_shown = 0;
+
+void count_what_was_shown()
+{
+    int count = 0;
+    if ((key_mode::found().c_lflag & ECHO) != 0 && ioctl(terminal, FIONREAD, &count) == 0 && count > 0) {
+        already_shown = static_cast<std::size_t>(count);
+    }
+}
+
+// Reads and edits until the editor has what it needs, echoing as it goes.
+template <typename Condition>
+void read_until(Condition enough)
+{
+    unsigned char read[8];
+    while (!enough()) {
+        const ssize_t count = read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), -1);
+        if (count <= 0) {
+            editor->no_more();  // the end of input, or a terminal that is gone
+            break;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            editor->add(read[i]);
+            if (already_shown > 0) {
+                --already_shown;
+                (void)editor->take_echo();
+            }
+        }
+        const std::string echo = editor->take_echo();
+        key_mode::show(echo.data(), echo.size());
+    }
+}
+
+}  // namespace
+
+bool line_read::begin(int fd)
+{
+    if (!key_mode::prepare(fd)) {
+        return false;
+    }
+    if ((key_mode::found().c_lflag & ICANON) == 0) {
+        key_mode::finish();
+        return false;  // another program's mode: its lines are read as it gives them
+    }
+    terminal = fd;
+    if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
+        wait_signals::end();
+        key_mode::finish();
+        return false;
+    }
+    count_what_was_shown();
+    taken = true;
+    return true;
+}
+
+bool line_read::active()
+{
+    return taken;
+}
+
+ssize_t line_read::read_line(char* bytes, std::size_t size, int column)
+{
+    (void)take_pasted_key();  // a paste that an earlier line ended in is over first
+    editor.emplace(key_mode::found(), terminal_charset::of_environment(), size, column);
+    read_until([] { return editor->line_ended(); });
+    const std::string& line = editor->line();
+    const std::size_t count = std::min(line.size(), size);
+    std::copy_n(line.begin(), count, bytes);
+    return static_cast<ssize_t>(count);
+}
+
+bool line_read::hand_over()
+{
+    const bool was_taken = taken;
+    taken = false;
+    return was_taken;
+}
+
+int line_read::take_pasted_key()
+{
+    if (!editor) {
+        return -1;
+    }
+    read_until([] { return editor->done(); });
+    const int key = editor->key_in_paste();
+    editor.reset();
+    return key;
+}
+
+void line_read::end()
+{
+    if (taken) {
+        taken = false;
+        wait_signals::end();
+        key_mode::finish();
+    }
+}

@@ -1,0 +1,109 @@
+// The word's line as the user types and edits it, on a terminal with the
+// settings a user may have given it: echo and the editing characters are the
+// terminal's own, as in its line mode, and Backspace erases a character of
+// the terminal's charset, and on the screen the columns it took, whether or
+// not the terminal knows the charset (IUTF8 is off here, as a new pseudo-
+// terminal has it).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <tuple>
+
+#include "builds.h"
+#include "child_process.h"
+#include "code_page_oracle.h"
+#include "steps.h"
+#include "terminal.h"
+#include "test_names.h"
+#include "texts.h"
+
+namespace {
+
+struct Editing : NamedCase {
+    std::string stty;   // the terminal's settings before the run, as stty's arguments
+    std::string typed;  // at the prompt
+    std::string shown;  // the echo of it
+    bool dom;           // the line is the word дом; otherwise no word of the dictionary
+};
+
+// What the echo takes back of a character of that many columns.
+std::string erased(int columns)
+{
+    std::string erase;
+    for (int i = 0; i < columns; ++i) {
+        erase += "\b \b";
+    }
+    return erase;
+}
+
+class LineEditingTest : public testing::TestWithParam<std::tuple<Build, Editing>> {};
+
+TEST_P(LineEditingTest, EchoesAndEditsAsTheTerminalsSettingsSay)
+{
+    const auto& [build, editing] = GetParam();
+    const Target program = target(build);
+    SKIP_FOR(program.skip_reason);
+    Terminal terminal(started_after(program, editing.stty.empty() ? "" : "stty " + editing.stty));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type(editing.typed);
+    const std::string answer = editing.dom ? dom_answer_text : not_found_text + "\r\n";
+    ASSERT_TRUE(terminal.shows(answer));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + editing.shown + answer));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_TRUE(terminal.in_line_mode()) << "the terminal's own settings are back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineEditingTest,
+    testing::Combine(
+        testing::Values(Build::native, Build::native_static),
+        testing::Values(
+            Editing{{"backspace_erases_a_cyrillic_letter"}, "", "домм\x7f\r", "домм" + erased(1) + "\r\n", true},
+            Editing{{"backspace_erases_a_wide_character"}, "", "中\x7fдом\r", "中" + erased(2) + "дом\r\n", true},
+            // The prompt takes 15 columns: the tab after x goes from 16 to 24.
+            Editing{{"backspace_erases_a_tab_to_its_stop"}, "", "x\t\x7f\x7fдом\r",
+                    "x\t" + erased(8) + erased(1) + "дом\r\n", true},
+            Editing{{"backspace_erases_a_control_shown_as_two"}, "", "\x01\x7fдом\r",
+                    "^A" + erased(2) + "дом\r\n", true},
+            Editing{{"backspace_on_nothing_does_nothing"}, "", "\x7fдом\r", "дом\r\n", true},
+            Editing{{"ctrl_w_erases_words"}, "", "abc xyz \x17\x17дом\r", "abc xyz " + erased(8) + "дом\r\n", true},
+            Editing{{"ctrl_u_erases_the_line"}, "", "xyz\x15дом\r", "xyz" + erased(3) + "дом\r\n", true},
+            Editing{{"ctrl_v_takes_the_next_as_it_is"}, "", "дом\x16\x7f\r", "дом^\b^?\r\n", false},
+            Editing{{"ctrl_r_shows_the_line_again"}, "", "до\x12м\r", "до^R\r\nдом\r\n", true},
+            // The word goes on in the next line; Ctrl+D at its start ends the input.
+            Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04\x04", "дом", true},
+            Editing{{"enter_on_a_blank_line_waits_on"}, "", "\r \rдом\r", "\r\n \r\nдом\r\n", true},
+            Editing{{"no_echo"}, "-echo", "до\x7fом\r", "", true},
+            Editing{{"no_echo_but_the_line_end"}, "-echo echonl", "дом\r", "\r\n", true},
+            Editing{{"erase_shown_as_itself"}, "-echoe", "домм\x7f\r", "домм^?\r\n", true},
+            Editing{{"line_erase_shown_as_itself"}, "-echoke", "xyz\x15дом\r", "xyz^U\r\nдом\r\n", true},
+            Editing{{"erase_character_of_the_terminal"}, "erase ^H", "домм\x08\r", "домм" + erased(1) + "\r\n", true},
+            Editing{{"word_erase_character_of_the_terminal"}, "werase ^X", "xyz\x18дом\r", "xyz" + erased(3) + "дом\r\n", true},
+            Editing{{"no_extensions"}, "-iexten", "дом\x17\r", "дом^W\r\n", false},
+            Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01" "дом\r\n", true},
+            Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true})),
+    TupleName());
+
+// A line longer than the bound: what lies beyond it up to the line's end is
+// dropped, as in the terminal's line mode, and the key is what comes after.
+TEST(LongLineTest, IsCutAtTheBoundUpToItsEnd)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type(std::string(5000, 'a') + "\r");
+    ASSERT_TRUE(terminal.shows(not_found_text + "\r\n"));
+    EXPECT_EQ(hex(terminal.screen()),
+              hex(mark_pastes + prompt_text + std::string(4095, 'a') + "\r\n" + not_found_text + "\r\n"));
+    EXPECT_TRUE(terminal.stays_quiet(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(terminal.running()) << "no byte of the line may stand for the key";
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+}  // namespace
