@@ -1,6 +1,7 @@
 // The program in real terminal emulators, as a person uses it: each case
 // starts a terminal on a virtual X screen, types the word there with real
-// key events, and at the wait for a key presses a key, pastes with the
+// key events (or pastes it, with a command after it, with the terminal's own
+// action), and at the wait for a key presses a key, pastes with the
 // terminal's own action, makes the terminal reply to a query or report what
 // an earlier program left on, resizes the window, or stops the program with
 // Ctrl+Z and brings it back. Then it types on at once, as a person does, and
@@ -43,9 +44,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+const std::string typed_after = "echo typed";
+const std::string pasted = "x\necho PASTE-RAN\n";
+
 enum class Kind {
     key,     // a key press (xdotool's name for it)
     paste,   // the terminal's paste action
+    prompt_paste,  // the word's line and a command pasted at the prompt with the terminal's action
     reply,   // a query written to the terminal during the wait: the terminal replies, then a key
     report,  // a report mode an earlier program left on, what makes the terminal report, then a key
     resize,  // the window made smaller during the wait, then a key
@@ -59,14 +64,20 @@ struct Case {
     std::string bytes = {};  // the query written; for a report, what the earlier program switched on
     std::function<void(XDisplay&, const std::string& window)> action = {};  // what makes the report
     const PasteAction* paste = nullptr;
+    std::string text = pasted;  // what is pasted
 };
 
 // A key that the terminal keeps is pressed, and the program must still wait;
 // then this one ends the wait.
 constexpr const char* ending_key = "q";
 
-const std::string typed_after = "echo typed";
-const std::string pasted = "x\necho PASTE-RAN\n";
+
+// Pasted at the prompt: the word and a command, with an empty line between
+// them or none.
+const std::vector<std::pair<std::string, std::string>> pasted_at_the_prompt = {
+    {"word_empty_line_and_command", "дом\n\necho PASTE-RAN\n"},
+    {"word_and_command", "дом\necho PASTE-RAN\n"},
+};
 
 std::vector<Case> key_cases()
 {
@@ -188,7 +199,8 @@ void PrintTo(const TerminalCase& c, std::ostream* out)
 }
 
 // Every case in every emulator with the dynamically linked program; with the
-// statically linked one, a case of each kind and the first paste action.
+// statically linked one, a case of each kind and the first paste action,
+// during the wait and at the prompt.
 std::vector<TerminalCase> all_cases()
 {
     std::vector<Case> common = key_cases();
@@ -202,10 +214,14 @@ std::vector<TerminalCase> all_cases()
         std::vector<Case> cases = common;
         for (const PasteAction& paste : emulator.pastes) {
             cases.push_back(Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste});
+            for (const auto& [name, text] : pasted_at_the_prompt) {
+                cases.push_back(Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste, text});
+            }
         }
         for (const Case& c : cases) {
             all.push_back(TerminalCase{&emulator, Build::native, c});
-            const bool first_paste = c.paste == &emulator.pastes.front();
+            const bool first_paste = c.paste == &emulator.pastes.front() &&
+                                     (c.kind == Kind::paste || c.text == pasted_at_the_prompt.front().second);
             if (first_paste || std::find(static_ones.begin(), static_ones.end(), c.name) != static_ones.end()) {
                 all.push_back(TerminalCase{&emulator, Build::native_static, c});
             }
@@ -426,8 +442,8 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
     for (const std::string& variable : emulator.environment) {
         environment.push_back(placed(variable, script, folder_->path()));
     }
-    if (c.c.kind == Kind::paste && !c.c.paste->selection.empty()) {
-        display_->set_selection(c.c.paste->selection, pasted);
+    if (c.c.paste != nullptr && !c.c.paste->selection.empty()) {
+        display_->set_selection(c.c.paste->selection, c.c.text);
     }
     const pid_t terminal = display_->start(argv, environment);
     ASSERT_TRUE(eventually([&] { return exists("tty"); }, emulator.name + " to start the shell", milliseconds(30000)));
@@ -447,22 +463,26 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
     ASSERT_TRUE(eventually([&] { return exists("started"); }, "the shell to start the program"));
 
     const std::string before = read_file(path("before"));
-    ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", "STL"}));
-    ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+    // The line is read out of line mode, and the terminal asked to mark
+    // pastes before it: it has had the request by now.
     ASSERT_TRUE(waits_for_key());
-    // The terminal has had the request to mark pastes by now.
     std::this_thread::sleep_for(milliseconds(50));
+    if (c.c.kind != Kind::prompt_paste) {
+        ASSERT_NO_FATAL_FAILURE(xdotool({"type", "--delay", "5", "STL"}));
+        ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
+    }
 
     switch (c.c.kind) {
     case Kind::key:
         ASSERT_NO_FATAL_FAILURE(press(c.c.key));
         break;
-    case Kind::paste: {
+    case Kind::paste:
+    case Kind::prompt_paste: {
         const PasteAction& paste = *c.c.paste;
         for (const std::vector<std::string>& command : paste.commands) {
             std::vector<std::string> placed_command;
             for (const std::string& argument : command) {
-                placed_command.push_back(argument == "{text}" ? pasted : placed(argument, script, folder_->path()));
+                placed_command.push_back(argument == "{text}" ? c.c.text : placed(argument, script, folder_->path()));
             }
             ASSERT_TRUE(display_->tool(placed_command, nullptr, environment)) << placed_command[0] << " failed";
         }
@@ -475,7 +495,8 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         }
         // The terminal asks for the selection and writes it when it comes:
         // a person types on after that. On a loaded machine that can take
-        // seconds (zutty's once took more than three).
+        // seconds (zutty's once took more than three). At the prompt, what
+        // follows the word's line in the paste is the key.
         EXPECT_TRUE(eventually([&] { return exists("status"); }, "the paste to end the wait"));
         break;
     }
@@ -539,9 +560,12 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
     EXPECT_TRUE(eventually([&] { return exists("done"); }, "the shell to read the line typed after the key"))
         << emulator.name << (process_stat(terminal).empty() || process_stat(terminal)[0] == "Z" ? " has ended" : " runs")
         << "; unread on the terminal: " << unread() << " bytes";
-    if (c.c.kind == Kind::paste && !c.c.paste->unmarked.empty()) {
+    if (c.c.paste != nullptr && !c.c.paste->unmarked.empty()) {
+        // Typed, the paste's first line at the prompt is the word's.
+        const std::string after_the_line =
+            c.c.kind == Kind::prompt_paste ? c.c.text.substr(c.c.text.find('\n') + 1) : c.c.text;
         RecordProperty("unmarked", c.c.paste->unmarked);
-        EXPECT_EQ(read_file(path("rest")), pasted.substr(1) + typed_after + "\n")
+        EXPECT_EQ(read_file(path("rest")), after_the_line.substr(1) + typed_after + "\n")
             << c.c.paste->unmarked << ": the paste's first character is the key, and its rest the shell's";
     } else {
         EXPECT_EQ(read_file(path("rest")), typed_after + "\n") << "what the shell read after the program";
