@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the terminals cases need on Debian: a virtual X screen and
 # its keyboard layouts, the X tools that type and paste there, the terminal
-# emulators the cases run the program in, and the multiplexers run inside
-# xterm. Mesa's software renderer draws for the emulators that use OpenGL;
+# emulators the cases run the program in, the multiplexers run inside
+# xterm, and dtach, which a case attaches to a session started detached. Mesa's software renderer draws for the emulators that use OpenGL;
 # xfonts-base has the fonts zutty asks for. Run as root. Safe to run again.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
 . "$(dirname "$0")/release-packages.sh"
 
 packages=(xvfb x11-xkb-utils xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
-          xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen)
+          xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen dtach)
 need=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || need+=("$package")

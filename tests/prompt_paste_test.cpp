@@ -6,6 +6,7 @@
 // end is part of the line being typed.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -16,6 +17,7 @@
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "steps.h"
+#include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
 #include "texts.h"
@@ -107,6 +109,29 @@ TEST(PromptPasteInPiecesTest, EndMarkerInPiecesEndsThePaste)
     terminal.type("echo typed\r");
     EXPECT_TRUE(terminal.shows("[echo typed] 0\r\n"));
     EXPECT_TRUE(terminal.settings_as_before());
+}
+
+// A session started detached (dtach -n) and attached later (dtach -a, which
+// makes the program redraw with SIGWINCH): the request the program made at
+// start-up reached no terminal, so the attached one is asked again, at the
+// prompt too, and a paste there is one input action.
+TEST(PromptPasteAttachedTest, TerminalAttachedAtThePromptIsAskedToMarkPastes)
+{
+    SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
+    const TemporaryFolder folder("dtach-case");
+    const Command session = then_the_shell_reads(native_target());
+    Command command = session;
+    command.argv = {"/bin/sh", "-c",
+                    "dtach -n \"$0/socket\" -E -z \"$@\" && sleep 0.3 && exec dtach -a \"$0/socket\" -E -z -r winch",
+                    folder.path()};
+    command.argv.insert(command.argv.end(), session.argv.begin(), session.argv.end());
+    Terminal terminal(command);
+    ASSERT_TRUE(terminal.shows(mark_pastes)) << "the terminal attached must be asked to mark pastes";
+    terminal.paste("дом\recho PASTE-RAN\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text + stop_marking_pastes)) << "the rest of the paste is the key";
+    terminal.type("echo typed\r");
+    EXPECT_TRUE(terminal.shows("[echo typed] 0\r\n"))
+        << "the shell must read what was typed after the paste, and nothing of it";
 }
 
 }  // namespace
