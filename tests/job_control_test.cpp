@@ -91,7 +91,8 @@ enum class Ending {
     sigstop_then_kill,
     esc_then_ctrl_z,
     started_in_the_background,
-    sigcont_on_the_way_to_the_stop
+    sigcont_on_the_way_to_the_stop,
+    ctrl_z_at_the_prompt
 };
 
 void PrintTo(Ending ending, std::ostream* out)
@@ -126,6 +127,9 @@ void PrintTo(Ending ending, std::ostream* out)
         break;
     case Ending::sigcont_on_the_way_to_the_stop:
         *out << "sigcont_on_the_way_to_the_stop";
+        break;
+    case Ending::ctrl_z_at_the_prompt:
+        *out << "ctrl_z_at_the_prompt";
         break;
     }
 }
@@ -196,6 +200,18 @@ protected:
         terminal_->type("дом\r");
         ASSERT_TRUE(terminal_->shows(dom_answer_text));
         ASSERT_NO_FATAL_FAILURE(stop_again(stop_signal, typed_first));
+    }
+
+    // Brings the program to its prompt, types the start of the word, and
+    // stops it with Ctrl+Z.
+    void stop_at_the_prompt()
+    {
+        terminal_->type(started_ + "\r");
+        ASSERT_TRUE(terminal_->shows(prompt_text));
+        ASSERT_TRUE(terminal_->in_key_mode());
+        terminal_->type("до");
+        ASSERT_TRUE(terminal_->shows(prompt_text + "до"));
+        ASSERT_NO_FATAL_FAILURE(stop_again());
     }
 
     // Ctrl+Z (or the signal) during the wait: the shell says the job stopped
@@ -308,6 +324,21 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         EXPECT_TRUE(terminal().ended());
         return;
     }
+    if (ending == Ending::ctrl_z_at_the_prompt) {
+        // The line read so far is kept over the stop, and the word goes on
+        // after fg.
+        ASSERT_NO_FATAL_FAILURE(stop_at_the_prompt());
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        ASSERT_NO_FATAL_FAILURE(bring_back());
+        const size_t mark = terminal().mark();
+        terminal().type("м\r");
+        ASSERT_TRUE(terminal().shows("м\r\n" + dom_answer_text, mark));
+        ASSERT_NO_FATAL_FAILURE(press_a_key());
+        ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        terminal().type("exit\r");
+        EXPECT_TRUE(terminal().ended());
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(stop_during_the_wait(stop_signal, ending == Ending::esc_then_ctrl_z ? "\x1b" : ""));
     if (ending == Ending::sigstop_then_kill) {
         // SIGSTOP, which no program can catch, leaves the terminal in key
@@ -395,7 +426,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         break;
     }
     case Ending::started_in_the_background:
-        break;  // its own course, above
+    case Ending::ctrl_z_at_the_prompt:
+        break;  // their own course, above
     case Ending::sigcont_on_the_way_to_the_stop:
         // Held back until the stop is over: the program stopped with the
         // terminal put back, and after fg it waits as before.
@@ -414,7 +446,8 @@ INSTANTIATE_TEST_SUITE_P(Shells, JobControlTest,
                                           testing::Values(Ending::fg, Ending::kill, Ending::bg_then_fg, Ending::twice,
                                                           Ending::sigttou, Ending::sigttin, Ending::sigstop_then_kill,
                                                           Ending::esc_then_ctrl_z, Ending::started_in_the_background,
-                                                          Ending::sigcont_on_the_way_to_the_stop)),
+                                                          Ending::sigcont_on_the_way_to_the_stop,
+                                                          Ending::ctrl_z_at_the_prompt)),
                          TupleName());
 
 // The program leading its own session on the terminal, with no shell to stop
