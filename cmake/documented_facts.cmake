@@ -1,7 +1,8 @@
 # The facts that the man pages and the Windows READMEs, English and Russian,
 # share, each read from the one place it is written, for configure_file: the
 # words (src/main.cpp), as the man pages set them in bold and as plain text,
-# the longest word read (src/main.cpp), the rest-of-key delay
+# the longest word read (src/main.cpp), the longest line typed on a terminal
+# (platform/posix/console.cpp), the rest-of-key delay
 # (platform/posix/key_press.h). The version and the release's month come with
 # the project and release_date.cmake.
 
@@ -16,6 +17,7 @@ function(number_in_source out file pattern)
 endfunction()
 
 number_in_source(DICTIONARY_LONGEST_WORD src/main.cpp "longest_word = ([0-9]+)")
+number_in_source(DICTIONARY_LONGEST_LINE platform/posix/console.cpp "^constexpr std::size_t longest_line = ([0-9]+)")
 number_in_source(DICTIONARY_REST_OF_KEY_MS platform/posix/key_press.h "^constexpr int rest_of_key_ms = ([0-9]+)")
 
 # The words as the program holds them, in bold, with a comma after each but

@@ -35,6 +35,10 @@
 
 namespace {
 
+// The most a line typed on the terminal holds, its end included, as the
+// terminal's own line mode holds it; a read of another file takes as much.
+constexpr std::size_t longest_line = 4096;
+
 // The column of the terminal's screen that the program's output has reached,
 // where standard output is the terminal: where a line typed after it starts.
 int output_column = 0;
@@ -98,7 +102,7 @@ protected:
             if (ended_) {
                 return traits_type::eof();
             }
-            char bytes[4096];
+            char bytes[longest_line];
             const ssize_t count = read_line(bytes, sizeof bytes);
             decoded_.clear();
             if (count > 0) {
