@@ -13,7 +13,8 @@
 # terminal as well, under C.UTF-8 (read from files) and ru_RU.UTF-8 (from the
 # locale archive): "дом" typed, the answer shown in UTF-8, one key; and the
 # processor time a bracketed paste of a megabyte costs the wait for a key
-# (paste_cost.py), against a run that ends on one key. Each
+# (paste_cost.py), against a run that ends on one key, and a run whose
+# word's line of 4096 bytes is pasted at the prompt. Each
 # preset is built afresh in a folder of the benchmark's own. Every step stops
 # the run when it fails.
 set -euo pipefail
@@ -109,8 +110,9 @@ for preset in default static; do
 done
 echo
 for preset in default static; do
-    read -r paste_seconds key_seconds < <(python3 bench/paste_cost.py "$work/run-$preset/dictionary" 1048576)
+    read -r paste_seconds key_seconds line_seconds < <(python3 bench/paste_cost.py "$work/run-$preset/dictionary" 1048576)
     echo "a 1 MB bracketed paste as the key ($preset): $paste_seconds s of processor time in all; one key instead: $key_seconds s"
+    echo "a 4096-byte word's line pasted at the prompt ($preset), then a key: $line_seconds s"
 done
 echo
 echo "instructions: callgrind, one run each; KiB: peak resident, least-most of five runs;"
