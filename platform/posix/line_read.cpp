@@ -21,6 +21,9 @@ bool taken = false;
 // The last line's editor, for the rest of a paste that the line ended in.
 std::optional<LineEditor> editor;
 
+// The input has ended, or the terminal is gone: there is no more to read.
+bool input_ended = false;
+
 // Bytes the user typed before the terminal left line mode: the terminal has
 // shown them already.
 std::size_t already_shown = 0;
@@ -42,6 +45,7 @@ void read_until(Condition enough)
         const ssize_t count = read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), -1);
         if (count <= 0) {
             editor->no_more();  // the end of input, or a terminal that is gone
+            input_ended = true;
             break;
         }
         for (ssize_t i = 0; i < count; ++i) {
@@ -87,6 +91,9 @@ ssize_t line_read::read_line(char* bytes, std::size_t size, int column)
 {
     (void)take_pasted_key();  // a paste that an earlier line ended in is over first
     editor.emplace(key_mode::found(), terminal_charset::of_environment(), size, column);
+    if (input_ended) {
+        editor->no_more();  // what a failed read left unread is not read as if nothing had failed
+    }
     read_until([] { return editor->line_ended(); });
     const std::string& line = editor->line();
     const std::size_t count = std::min(line.size(), size);
