@@ -2,9 +2,9 @@
 """Runs a command that ends in the program on a new pseudo-terminal and types
 at it as a user would: once the prompt shows, the word "дом" and Enter, then
 a key once the answer shows. Fails unless the texts read as UTF-8, the key is
-not echoed, the terminal is asked to mark pastes during the wait and to stop
-after it, the command ends with status 0 and the terminal's settings are as
-they were. Prints what the terminal showed of the run. Usage:
+not echoed, the terminal is asked to mark pastes from the prompt on and to
+stop after the wait, the command ends with status 0 and the terminal's
+settings are as they were. Prints what the terminal showed of the run. Usage:
     fresh_debian_run.py COMMAND [ARGUMENT...]
 """
 
@@ -56,10 +56,10 @@ def main():
                 screen.extend(chunk)
 
     try:
-        read_until(PROMPT, BUILD_LIMIT)
-        shown_from = screen.rfind(PROMPT)
+        read_until(MARK_PASTES + PROMPT, BUILD_LIMIT)
+        shown_from = screen.rfind(MARK_PASTES + PROMPT)
         os.write(master, "дом\r".encode())
-        read_until(ANSWER + MARK_PASTES, STEP_LIMIT)
+        read_until(ANSWER, STEP_LIMIT)
         time.sleep(0.2)  # the key comes once the user has read the answer
         os.write(master, b"x")
         deadline = time.monotonic() + STEP_LIMIT
@@ -82,8 +82,8 @@ def main():
     run = bytes(screen[shown_from:])
     shown = run.replace(MARK_PASTES, b"").replace(STOP_MARKING_PASTES, b"")
     print(shown.decode(errors="replace").replace("\r\n", "\n"))
-    if run != ANSWER + MARK_PASTES + STOP_MARKING_PASTES:
-        fail(f"after the answer the terminal showed other bytes: {run[len(ANSWER):]!r}", screen)
+    if run != MARK_PASTES + ANSWER + STOP_MARKING_PASTES:
+        fail(f"the terminal showed other bytes: {run!r}", screen)
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         fail(f"the run ended with wait status {status}", screen)
     if termios.tcgetattr(slave) != before:
