@@ -74,15 +74,7 @@ constexpr Character character_at(const unsigned char* units, std::size_t left)
 // The Windows-1251 byte of a character, or -1 for one it lacks.
 constexpr int byte_of(char32_t code_point)
 {
-    if (code_point < 0x80) {
-        return static_cast<int>(code_point);
-    }
-    for (int i = 0; i < 128; ++i) {
-        if (code_pages::windows_1251_high[i] != 0 && code_pages::windows_1251_high[i] == code_point) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
+    return code_pages::byte_of(code_pages::windows_1251_high, code_point);
 }
 
 // What a text is made of: its number of characters, and whether it is UTF-8

@@ -59,12 +59,8 @@ constexpr std::array<unsigned char, 128> high_half(const char16_t (&from)[128], 
 {
     std::array<unsigned char, 128> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = '?';
-        for (std::size_t j = 0; j < 128; ++j) {
-            if (from[i] != 0 && to[j] == from[i]) {
-                table[i] = static_cast<unsigned char>(0x80 + j);
-            }
-        }
+        const int same = from[i] != 0 ? code_pages::byte_of(to, from[i]) : -1;
+        table[i] = same < 0 ? '?' : static_cast<unsigned char>(same);
         for (const LookAlike& look_alike : made) {
             if (look_alike.character == from[i]) {
                 table[i] = look_alike.byte;

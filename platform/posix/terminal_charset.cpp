@@ -205,15 +205,8 @@ char32_t cp866_character(unsigned char byte)
 
 char to_cp866(char32_t character)
 {
-    if (character < 0x80) {
-        return static_cast<char>(character);
-    }
-    for (int i = 0; i < 128; ++i) {
-        if (code_pages::cp866_high[i] == character) {
-            return static_cast<char>(0x80 + i);
-        }
-    }
-    return '?';
+    const int byte = code_pages::byte_of(code_pages::cp866_high, character);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 int columns(char32_t character)

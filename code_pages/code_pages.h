@@ -6,7 +6,7 @@
 // console's. Below 80 both are ASCII. The conversions between the two
 // (platform/posix/code_page.cpp), the terminal's charset and the texts'
 // bytes made as the program compiles (src/windows_1251.h) are all built
-// from these.
+// from these, and find a character's byte with byte_of.
 
 namespace code_pages {
 
@@ -49,6 +49,21 @@ inline constexpr char16_t windows_1251_high[128] = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // F0: р с т у ф х ц ч
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8: ш щ ъ ы ь э ю я
 };
+
+// The byte of the character in the code page whose bytes 80..FF the table
+// holds, or -1 for a character it lacks. Below 80 a character is its byte.
+constexpr int byte_of(const char16_t (&high)[128], char32_t character)
+{
+    if (character < 0x80) {
+        return static_cast<int>(character);
+    }
+    for (int i = 0; i < 128; ++i) {
+        if (high[i] != 0 && high[i] == character) {
+            return 0x80 + i;
+        }
+    }
+    return -1;
+}
 
 }  // namespace code_pages
 
