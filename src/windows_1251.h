@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "code_pages.h"
+#include "utf8.h"
 
 namespace windows_1251 {
 
@@ -26,55 +27,23 @@ struct Utf8Literal {
     unsigned char units[size] = {};
 };
 
-// One character of UTF-8 text: its code point and how many code units it
-// takes, or a length of 0 where the units are no character (a stray or
-// missing continuation unit, an overlong form, a surrogate, past U+10FFFF).
-struct Character {
-    char32_t code_point;
-    std::size_t length;
-};
-
-constexpr Character character_at(const unsigned char* units, std::size_t left)
-{
-    const unsigned char lead = units[0];
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07u;
-    } else {
-        return {0, 0};
-    }
-    if (length > left) {
-        return {0, 0};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((units[i] & 0xC0u) != 0x80u) {
-            return {0, 0};
-        }
-        code_point = (code_point << 6) | (units[i] & 0x3Fu);
-    }
-    const char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code_point < shortest[length] || (code_point >= 0xD800 && code_point <= 0xDFFF) ||
-        code_point > 0x10FFFF) {
-        return {0, 0};
-    }
-    return {code_point, length};
-}
-
 // The Windows-1251 byte of a character, or -1 for one it lacks.
 constexpr int byte_of(char32_t code_point)
 {
     return code_pages::byte_of(code_pages::windows_1251_high, code_point);
+}
+
+// Whether the units are UTF-8: every character whole and none malformed.
+constexpr bool is_utf8(const unsigned char* units, std::size_t size)
+{
+    utf8::Reader reader;
+    for (std::size_t i = 0; i < size; ++i) {
+        const utf8::Step step = reader.add(units[i]);
+        if (step == utf8::Step::none || step == utf8::Step::cut_short) {
+            return false;
+        }
+    }
+    return !reader.inside();
 }
 
 // What a text is made of: its number of characters, and whether it is UTF-8
@@ -89,17 +58,13 @@ template <std::size_t size>
 constexpr Survey survey(const Utf8Literal<size>& text)
 {
     Survey found;
-    for (std::size_t i = 0; i + 1 < size;) {
-        const Character c = character_at(text.units + i, size - 1 - i);
-        if (c.length == 0) {
-            found.utf8 = false;
-            return found;
+    found.utf8 = is_utf8(text.units, size - 1);
+    utf8::Reader reader;
+    for (std::size_t i = 0; found.utf8 && i + 1 < size; ++i) {
+        if (reader.add(text.units[i]) == utf8::Step::character) {
+            found.encodable = found.encodable && byte_of(reader.character()) >= 0;
+            ++found.characters;
         }
-        if (byte_of(c.code_point) < 0) {
-            found.encodable = false;
-        }
-        ++found.characters;
-        i += c.length;
     }
     return found;
 }
@@ -113,15 +78,17 @@ struct Bytes {
 template <Utf8Literal text>
 constexpr Bytes<survey(text).characters> encode()
 {
-    Bytes<survey(text).characters> encoded;
+    constexpr Survey found = survey(text);
+    Bytes<found.characters> encoded;
+    if (!found.utf8) {
+        return encoded;  // no UTF-8: the literal operator says so
+    }
     std::size_t out = 0;
-    for (std::size_t i = 0; i + 1 < sizeof text.units;) {
-        const Character c = character_at(text.units + i, sizeof text.units - 1 - i);
-        if (c.length == 0) {
-            break;  // no UTF-8: the literal operator says so
+    utf8::Reader reader;
+    for (std::size_t i = 0; i + 1 < sizeof text.units; ++i) {
+        if (reader.add(text.units[i]) == utf8::Step::character) {
+            encoded.bytes[out++] = static_cast<char>(byte_of(reader.character()));
         }
-        encoded.bytes[out++] = static_cast<char>(byte_of(c.code_point));
-        i += c.length;
     }
     return encoded;
 }

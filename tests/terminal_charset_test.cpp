@@ -12,6 +12,7 @@
 
 #include "builds.h"
 #include "code_page_oracle.h"
+#include "malformed_utf8.h"
 #include "test_names.h"
 #include "test_paths.h"
 
@@ -200,24 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{{"letter_split_between_reads"}, "UTF-8", {"\xD0", "\xB4"}, "\xA4"},
         TypedCase{{"three_bytes_over_three_reads"}, "UTF-8", {"\xE2", "\x82", "\xAC"}, "?"},
         TypedCase{{"letter_code_page_866_lacks"}, "UTF-8", {"\xD0\xB4\xE2\x82\xAC"}, "\xA4?"},
-        TypedCase{{"byte_that_starts_nothing"}, "UTF-8", {"\xD0\xB4\xFF"}, "\xA4?"},
-        TypedCase{{"lone_continuation_byte"}, "UTF-8", {"\xB4" "a"}, "?a"},
-        TypedCase{{"start_without_its_end"}, "UTF-8", {"\xD0" "a"}, "?a"},
         TypedCase{{"start_without_its_end_across_reads"}, "UTF-8", {"\xD0", "a"}, "?a"},
-        // What is no character: a '?' for each maximal part that could
-        // have begun one, and for each byte no character begins with.
-        TypedCase{{"overlong_form"}, "UTF-8", {"\xC0\xAF" "a"}, "??a"},
-        TypedCase{{"overlong_three_bytes"}, "UTF-8", {"\xE0\x80\xAF" "a"}, "???a"},
-        TypedCase{{"overlong_four_bytes"}, "UTF-8", {"\xF0\x8F\xBF\xBF" "a"}, "????a"},
-        TypedCase{{"surrogate"}, "UTF-8", {"\xED\xA0\x80" "a"}, "???a"},
+        // Characters at the bounds of what is UTF-8 (malformed_utf8.h has
+        // what lies past them).
         TypedCase{{"last_before_the_surrogates_then_a_letter"}, "UTF-8", {"\xED\x9F\xBF\xD0\xB4"}, "?\xA4"},
-        TypedCase{{"past_u10ffff"}, "UTF-8", {"\xF4\x90\x80\x80" "a"}, "????a"},
-        TypedCase{{"lead_byte_past_u10ffff"}, "UTF-8", {"\xF5\x80" "a"}, "??a"},
         TypedCase{{"u10ffff_is_a_character"}, "UTF-8", {"\xF4\x8F\xBF\xBF" "a"}, "?a"},
         TypedCase{{"first_after_the_overlong_ones"}, "UTF-8", {"\xE0\xA0\x80\xF0\x90\x80\x80" "a"}, "??a"},
-        TypedCase{{"three_bytes_cut_short"}, "UTF-8", {"\xE2\x82" "a"}, "?a"},
-        TypedCase{{"four_bytes_cut_short"}, "UTF-8", {"\xF0\x9F\x98" "a"}, "?a"},
-        TypedCase{{"cut_off_by_the_end_of_input"}, "UTF-8", {"\xD0\xB4\xD0"}, "\xA4?"},
         TypedCase{{"cut_off_is_held_until_its_rest_or_the_end"}, "UTF-8", {"\xD0"}, "", false},
         TypedCase{{"nul"}, "UTF-8", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
         // KOI8-R lacks nothing code page 866 needs for these; code page 866 lacks ≤.
@@ -228,5 +217,20 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{{"gb18030_split_between_reads"}, "GB18030", {"\xA7", "\xA5"}, "\x84"},
         TypedCase{{"gb18030_cut_off"}, "GB18030", {"\x81\x30"}, "?"}),
     testing::PrintToStringParamName());
+
+// UTF-8 that is no character, typed in one piece.
+class MalformedTypedTest : public testing::TestWithParam<MalformedUtf8> {};
+
+TEST_P(MalformedTypedTest, ComesAsQuestionMarks)
+{
+    const auto decoder = charset_for("UTF-8")->decoder();
+    std::string cp866;
+    decoder->decode(GetParam().units.data(), GetParam().units.size(), cp866);
+    decoder->finish(cp866);
+    EXPECT_EQ(hex(cp866), hex(GetParam().typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, MalformedTypedTest, testing::ValuesIn(malformed_utf8),
+                         testing::PrintToStringParamName());
 
 }  // namespace

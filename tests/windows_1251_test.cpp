@@ -11,6 +11,7 @@
 #include <string>
 
 #include "code_page_oracle.h"
+#include "malformed_utf8.h"
 #include "test_names.h"
 
 namespace {
@@ -42,31 +43,29 @@ TEST(Cp1251Character, HasTheByteIconvGivesItOrNone)
     }
 }
 
-// UTF-8 that is no character: the suffix refuses such a text.
-struct Malformed : NamedCase {
-    std::string units;
-};
+// UTF-8 that is no character: the suffix refuses such a text. Well-formed
+// text, to the last character before each bound, is UTF-8.
+class Cp1251Utf8Test : public testing::TestWithParam<MalformedUtf8> {};
 
-class Cp1251Utf8Test : public testing::TestWithParam<Malformed> {};
-
-TEST_P(Cp1251Utf8Test, IsNoCharacter)
+bool is_utf8(const std::string& units)
 {
-    const std::string& units = GetParam().units;
-    const auto* first = reinterpret_cast<const unsigned char*>(units.data());
-    EXPECT_EQ(windows_1251::character_at(first, units.size()).length, 0u) << hex(units);
+    return windows_1251::is_utf8(reinterpret_cast<const unsigned char*>(units.data()), units.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, Cp1251Utf8Test,
-                         testing::Values(Malformed{{"continuation_alone"}, "\x80"},
-                                         Malformed{{"cut_short"}, "\xD0"},
-                                         Malformed{{"cut_short_by_a_letter"}, "\xD0" "a"},
-                                         Malformed{{"overlong_two"}, "\xC1\xBF"},
-                                         Malformed{{"overlong_three"}, "\xE0\x9F\xBF"},
-                                         Malformed{{"overlong_four"}, "\xF0\x8F\xBF\xBF"},
-                                         Malformed{{"surrogate"}, "\xED\xA0\x80"},
-                                         Malformed{{"past_10ffff"}, "\xF4\x90\x80\x80"},
-                                         Malformed{{"byte_ff"}, "\xFF"}),
-                         testing::PrintToStringParamName());
+TEST_P(Cp1251Utf8Test, IsNoUtf8)
+{
+    EXPECT_FALSE(is_utf8(GetParam().units)) << hex(GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, Cp1251Utf8Test, testing::ValuesIn(malformed_utf8), testing::PrintToStringParamName());
+
+TEST(Cp1251Utf8, CharactersAtTheBoundsAreUtf8)
+{
+    for (const std::string units : {"\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                                    "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "дом"}) {
+        EXPECT_TRUE(is_utf8(units)) << hex(units);
+    }
+}
 
 // Texts as the program writes them, against iconv.
 struct Text : NamedCase {

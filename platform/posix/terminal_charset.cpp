@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "code_pages.h"
+#include "utf8.h"
 
 namespace terminal_charset {
 
@@ -36,7 +37,7 @@ bool passes_unchanged(const std::string& plain)
     return false;
 }
 
-constexpr char32_t no_character = 0xFFFD;
+constexpr char32_t no_character_sign = 0xFFFD;  // what a terminal shows for bytes that are no character
 
 void append_utf8(char32_t character, std::string& text)
 {
@@ -52,86 +53,45 @@ void append_utf8(char32_t character, std::string& text)
     }
 }
 
-// UTF-8 typed text. Overlong forms, surrogates and what lies beyond U+10FFFF
-// are no characters.
+// UTF-8 typed text.
 class Utf8Decoder final : public Decoder {
 public:
     void decode(const char* bytes, std::size_t size, std::string& cp866) override
     {
         for (std::size_t i = 0; i < size; ++i) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
-            if (left_ > 0) {
-                if ((byte & 0xC0) == 0x80 && byte >= low_ && byte <= high_) {
-                    character_ = (character_ << 6) | (byte & 0x3F);
-                    low_ = 0x80;
-                    high_ = 0xBF;
-                    if (--left_ == 0) {
-                        cp866 += to_cp866(character_);
-                        last_ = character_;
-                    }
-                    continue;
-                }
-                // The character ends early: it is no character, and this
-                // byte starts afresh.
-                cp866 += '?';
-                last_ = no_character;
-                left_ = 0;
+            utf8::Step step = reader_.add(byte);
+            if (step == utf8::Step::cut_short) {
+                no_character(cp866);  // what came before it; this byte starts afresh
+                step = reader_.add(byte);
             }
-            start(byte, cp866);
+            if (step == utf8::Step::character) {
+                last_ = reader_.character();
+                cp866 += to_cp866(last_);
+            } else if (step == utf8::Step::none) {
+                no_character(cp866);
+            }
         }
     }
 
-    bool incomplete() const override { return left_ > 0; }
+    bool incomplete() const override { return reader_.inside(); }
 
     void finish(std::string& cp866) override
     {
-        if (left_ > 0) {
-            cp866 += '?';
-            last_ = no_character;
-            left_ = 0;
+        if (reader_.inside()) {
+            no_character(cp866);
+            reader_.reset();
         }
     }
 
 private:
-    void start(unsigned char byte, std::string& cp866)
+    void no_character(std::string& cp866)
     {
-        low_ = 0x80;
-        high_ = 0xBF;
-        if (byte < 0x80) {
-            cp866 += static_cast<char>(byte);
-            last_ = byte;
-        } else if (byte >= 0xC2 && byte <= 0xDF) {
-            begin(byte & 0x1F, 1);
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            begin(byte & 0x0F, 2);
-            if (byte == 0xE0) {
-                low_ = 0xA0;  // shorter forms are overlong
-            } else if (byte == 0xED) {
-                high_ = 0x9F;  // D800..DFFF are surrogates
-            }
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            begin(byte & 0x07, 3);
-            if (byte == 0xF0) {
-                low_ = 0x90;
-            } else if (byte == 0xF4) {
-                high_ = 0x8F;  // up to U+10FFFF
-            }
-        } else {
-            cp866 += '?';  // a continuation byte alone, or a byte no character starts with
-            last_ = no_character;
-        }
+        cp866 += '?';
+        last_ = no_character_sign;
     }
 
-    void begin(char32_t bits, int continuation_bytes)
-    {
-        character_ = bits;
-        left_ = continuation_bytes;
-    }
-
-    char32_t character_ = 0;
-    int left_ = 0;              // continuation bytes still to come
-    unsigned char low_ = 0x80;  // the range of the next continuation byte
-    unsigned char high_ = 0xBF;
+    utf8::Reader reader_;
 };
 
 class Utf8 final : public Charset {
