@@ -10,8 +10,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
 #include <conio.h>
+#include <windows.h>
 
 #else
 
@@ -28,7 +28,6 @@ int OemToCharA(const char* source, char* destination);
 // Flushes standard output, then waits for one key press without echoing it
 // and returns its first byte, or EOF when there is no key to be had.
 int _getch(void);
-
 }
 
 #endif

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the clang builds need on Debian: clang, lld and clang-tidy,
 # and clang's runtime libraries for the fuzz targets (libFuzzer, sanitizers),
-# each the release's default version (package names without a version).
-# The Windows program built
-# with clang also needs the mingw-w64 g++ of scripts/install-windows-toolchain.sh,
-# for its C++ library. Run as root. Safe to run again.
+# and clang-format, which CI checks the sources' layout with, each the
+# release's default version (package names without a version). The Windows
+# program built with clang also needs the mingw-w64 g++ of
+# scripts/install-windows-toolchain.sh, for its C++ library. Run as root.
+# Safe to run again.
 set -euo pipefail
 
 export DEBIAN_FRONTEND=noninteractive
@@ -13,6 +14,7 @@ need=()
 command -v clang++ >/dev/null 2>&1 || need+=(clang)
 command -v ld.lld >/dev/null 2>&1 || need+=(lld)
 command -v clang-tidy >/dev/null 2>&1 || need+=(clang-tidy)
+command -v clang-format >/dev/null 2>&1 || need+=(clang-format)
 # The runtime of the release's own clang, whatever its version.
 dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null | grep -q 'install ok installed' || need+=(libclang-rt-dev)
 

@@ -96,13 +96,12 @@ TEST_P(DocumentedWordsTest, AreTheProgramsEntriesAndEachIsFound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, DocumentedWordsTest,
-                         testing::Values(Document{{"man_page"}, MAN_PAGE, "It knows four words:\n", true},
-                                         Document{{"russian_man_page"}, RUSSIAN_MAN_PAGE,
-                                                  "Программа знает четыре слова:\n", true},
-                                         Document{{"windows_readme"}, WINDOWS_README, "It knows four words: ", false},
-                                         Document{{"russian_windows_readme"}, RUSSIAN_WINDOWS_README,
-                                                  "Она знает четыре слова: ", false}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Documents, DocumentedWordsTest,
+    testing::Values(Document{{"man_page"}, MAN_PAGE, "It knows four words:\n", true},
+                    Document{{"russian_man_page"}, RUSSIAN_MAN_PAGE, "Программа знает четыре слова:\n", true},
+                    Document{{"windows_readme"}, WINDOWS_README, "It knows four words: ", false},
+                    Document{{"russian_windows_readme"}, RUSSIAN_WINDOWS_README, "Она знает четыре слова: ", false}),
+    testing::PrintToStringParamName());
 
 }  // namespace

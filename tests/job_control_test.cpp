@@ -71,11 +71,8 @@ struct Shell : NamedCase {
 
 // dash does not continue a stopped job it sends SIGTERM to, so its user
 // continues it; bash's kill does that itself.
-const Shell bash{{"bash"},
-                 Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=" + shell_prompt}},
-                 "kill %1"};
-const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}},
-                 "kill %1; kill -CONT %1"};
+const Shell bash{{"bash"}, Command{{"/bin/bash", "--norc", "--noprofile", "-i"}, {"PS1=" + shell_prompt}}, "kill %1"};
+const Shell dash{{"dash"}, Command{{"/bin/dash", "-i"}, {"PS1=" + shell_prompt, "ENV="}}, "kill %1; kill -CONT %1"};
 
 // How the job goes on after its stop; started_in_the_background: the word
 // comes from a pipe and the whole run is started with &, so the wait stops
@@ -177,7 +174,8 @@ protected:
         ASSERT_TRUE(terminal_->shows(shell_prompt, start));
         // Without what the shell's line editor writes around it (bracketed
         // paste on and off).
-        printed = without_control_sequences(terminal_->screen().substr(start, terminal_->screen().find(shell_prompt, start) - start));
+        printed = without_control_sequences(
+            terminal_->screen().substr(start, terminal_->screen().find(shell_prompt, start) - start));
     }
 
     // The settings a program run from the shell now finds (stty -g).
@@ -308,8 +306,8 @@ private:
 TEST_P(JobControlTest, WaitEndsAsTheShellSays)
 {
     const auto& [build, shell, ending] = GetParam();
-    const int stop_signal = ending == Ending::sigttou   ? SIGTTOU
-                            : ending == Ending::sigttin ? SIGTTIN
+    const int stop_signal = ending == Ending::sigttou             ? SIGTTOU
+                            : ending == Ending::sigttin           ? SIGTTIN
                             : ending == Ending::sigstop_then_kill ? SIGSTOP
                                                                   : 0;
     if (ending == Ending::started_in_the_background) {
@@ -384,8 +382,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         // In the background the program waits for its turn at the terminal
         // like any other program that reads it.
         ASSERT_NO_FATAL_FAILURE(run_in_shell("bg", printed));
-        ASSERT_TRUE(terminal().wait_for([&] { return process_state(pid) == 'T'; },
-                                        "the job to stop in the background"));
+        ASSERT_TRUE(
+            terminal().wait_for([&] { return process_state(pid) == 'T'; }, "the job to stop in the background"));
         ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
         EXPECT_NE(printed.find("Stopped (tty input)"), std::string::npos) << printed;
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
@@ -410,8 +408,8 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         // Stopped where it could not see it coming, in key mode; ended from
         // the background while the terminal is the shell's, set as the
         // shell's user set it: the program leaves it so.
-        ASSERT_NO_FATAL_FAILURE(run_in_shell("stty -echo; stty -g; " + shell.kill_job + "; sleep 0.5; stty -g; stty echo",
-                                             printed));
+        ASSERT_NO_FATAL_FAILURE(
+            run_in_shell("stty -echo; stty -g; " + shell.kill_job + "; sleep 0.5; stty -g; stty echo", printed));
         std::vector<std::string> settings;
         for (size_t start = 0, end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string line = printed.substr(start, end - start);

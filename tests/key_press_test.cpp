@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "key_bytes.h"
 #include "code_page_oracle.h"
+#include "key_bytes.h"
 #include "test_names.h"
 
 namespace {
@@ -20,9 +20,9 @@ namespace {
 struct KeyCase : NamedCase {
     const char* charset;  // the terminal's; "" where bytes pass unchanged
     std::string key;
-    std::string after = "x";  // typed after the key
-    bool report = false;      // a report, a reply or a control string, which is no key press
-    int after_ms = 0;         // how long after the key what follows it comes; 0: at once
+    std::string after = "x";                   // typed after the key
+    bool report = false;                       // a report, a reply or a control string, which is no key press
+    int after_ms = 0;                          // how long after the key what follows it comes; 0: at once
     std::size_t pause_at = std::string::npos;  // a pause of after_ms before this byte of the key
 };
 
@@ -71,6 +71,8 @@ TEST_P(KeyPressTest, TakesTheKeysBytesAndNoMore)
     }
 }
 
+// A table of bytes, a case a line, as written.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyPressTest,
     testing::Values(
@@ -223,5 +225,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"paste_of_a_megabyte"}, "UTF-8", "\x1b[200~" + std::string(1 << 20, 'a') + "\x1b[201~"},
         KeyCase{{"c1_paste_end_in_iso_8859"}, "ISO-8859-5", "\x9b" "200~ab\x9b" "201~"}),
     testing::PrintToStringParamName());
+// clang-format on
 
 }  // namespace

@@ -49,16 +49,16 @@ TEST_P(KeyTest, OnePressEndsTheWaitAndLeavesNothingBehind)
     ASSERT_NO_FATAL_FAILURE(press_key(terminal, GetParam().pieces, GetParam().apart));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, KeyTest,
-                         testing::Values(KeyInPieces{{"enter"}, {"\r"}},
-                                         KeyInPieces{{"arrow_up"}, {key_bytes::arrow_up}},
-                                         KeyInPieces{{"arrow_up_in_two_pieces"}, {key_bytes::escape, "[A"}},
-                                         KeyInPieces{{"arrow_up_in_pieces_near_the_delay"}, {key_bytes::escape, "[", "A"}, rest_of_key * 3 / 4},
-                                         KeyInPieces{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
-                                         KeyInPieces{{"f1"}, {key_bytes::f1}}, KeyInPieces{{"f5"}, {key_bytes::f5}},
-                                         KeyInPieces{{"cyrillic_in_utf8"}, {"д"}},
-                                         KeyInPieces{{"cyrillic_in_cp866"}, {"\xA4"}}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    testing::Values(KeyInPieces{{"enter"}, {"\r"}}, KeyInPieces{{"arrow_up"}, {key_bytes::arrow_up}},
+                    KeyInPieces{{"arrow_up_in_two_pieces"}, {key_bytes::escape, "[A"}},
+                    KeyInPieces{
+                        {"arrow_up_in_pieces_near_the_delay"}, {key_bytes::escape, "[", "A"}, rest_of_key * 3 / 4},
+                    KeyInPieces{{"cyrillic_in_pieces_near_the_delay"}, {"\xD0", "\xB4"}, rest_of_key * 3 / 4},
+                    KeyInPieces{{"f1"}, {key_bytes::f1}}, KeyInPieces{{"f5"}, {key_bytes::f5}},
+                    KeyInPieces{{"cyrillic_in_utf8"}, {"д"}}, KeyInPieces{{"cyrillic_in_cp866"}, {"\xA4"}}),
+    testing::PrintToStringParamName());
 
 // The word and the key typed in one go, before the program has answered:
 // the key typed ahead ends the wait, as on Windows.
@@ -81,14 +81,13 @@ constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
 
 struct TypedAfter : NamedCase {
     const char* locale;
-    std::string word;                 // typed at the prompt, in the locale's charset
-    std::vector<std::string> key;     // the key's bytes as they arrive, key_pieces_apart from each other
-    milliseconds pause;               // before the typing that follows the key
-    std::string after;                // typed after the key, a byte or character at a time
-    bool word_piped = false;          // the word comes from a pipe, the key from the terminal
+    std::string word;                       // typed at the prompt, in the locale's charset
+    std::vector<std::string> key;           // the key's bytes as they arrive, key_pieces_apart from each other
+    milliseconds pause;                     // before the typing that follows the key
+    std::string after;                      // typed after the key, a byte or character at a time
+    bool word_piped = false;                // the word comes from a pipe, the key from the terminal
     milliseconds apart = key_pieces_apart;  // between the pieces of the key
 };
-
 
 struct Gap {
     milliseconds between;  // the key and each character typed after it; 0: pasted with it
@@ -174,6 +173,8 @@ std::string koi8r(const std::string& utf8)
     return convert(utf8, "UTF-8", "KOI8-R");
 }
 
+// A table, a case a line, as written.
+// clang-format off
 const std::vector<TypedAfter> typed_after = {
     {{"letter"}, "C.UTF-8", "дом", {"x"}, milliseconds(0), "echo hi"},
     {{"arrow_up"}, "C.UTF-8", "дом", {key_bytes::arrow_up}, milliseconds(0), "echo hi"},
@@ -226,6 +227,7 @@ const std::vector<TypedAfter> typed_after = {
     {{"paste_that_pauses"}, "C.UTF-8", "дом", {"\x1b[200~echo INJECTED", "\recho more\x1b[201~"}, milliseconds(0),
      "echo hi", false, rest_of_key * 3},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedAfterKeyTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
@@ -283,7 +285,8 @@ testing::AssertionResult sleeps_for_a_while(Terminal& terminal)
         return quiet;
     }
     if (spent * 1000 / sysconf(_SC_CLK_TCK) > 50) {
-        return testing::AssertionFailure() << "the program took " << spent << " clock ticks of processor time in 500 ms";
+        return testing::AssertionFailure()
+               << "the program took " << spent << " clock ticks of processor time in 500 ms";
     }
     return testing::AssertionSuccess();
 }

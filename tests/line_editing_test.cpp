@@ -67,10 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"backspace_erases_a_cyrillic_letter"}, "", "домм\x7f\r", "домм" + erased(1) + "\r\n", true},
             Editing{{"backspace_erases_a_wide_character"}, "", "中\x7fдом\r", "中" + erased(2) + "дом\r\n", true},
             // The prompt takes 15 columns: the tab after x goes from 16 to 24.
-            Editing{{"backspace_erases_a_tab_to_its_stop"}, "", "x\t\x7f\x7fдом\r",
-                    "x\t" + erased(8) + erased(1) + "дом\r\n", true},
-            Editing{{"backspace_erases_a_control_shown_as_two"}, "", "\x01\x7fдом\r",
-                    "^A" + erased(2) + "дом\r\n", true},
+            Editing{{"backspace_erases_a_tab_to_its_stop"},
+                    "",
+                    "x\t\x7f\x7fдом\r",
+                    "x\t" + erased(8) + erased(1) + "дом\r\n",
+                    true},
+            Editing{
+                {"backspace_erases_a_control_shown_as_two"}, "", "\x01\x7fдом\r", "^A" + erased(2) + "дом\r\n", true},
             Editing{{"backspace_on_nothing_does_nothing"}, "", "\x7fдом\r", "дом\r\n", true},
             Editing{{"ctrl_w_erases_words"}, "", "abc xyz \x17\x17дом\r", "abc xyz " + erased(8) + "дом\r\n", true},
             Editing{{"ctrl_u_erases_the_line"}, "", "xyz\x15дом\r", "xyz" + erased(3) + "дом\r\n", true},
@@ -84,9 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"erase_shown_as_itself"}, "-echoe", "домм\x7f\r", "домм^?\r\n", true},
             Editing{{"line_erase_shown_as_itself"}, "-echoke", "xyz\x15дом\r", "xyz^U\r\nдом\r\n", true},
             Editing{{"erase_character_of_the_terminal"}, "erase ^H", "домм\x08\r", "домм" + erased(1) + "\r\n", true},
-            Editing{{"word_erase_character_of_the_terminal"}, "werase ^X", "xyz\x18дом\r", "xyz" + erased(3) + "дом\r\n", true},
+            Editing{{"word_erase_character_of_the_terminal"},
+                    "werase ^X",
+                    "xyz\x18дом\r",
+                    "xyz" + erased(3) + "дом\r\n",
+                    true},
             Editing{{"no_extensions"}, "-iexten", "дом\x17\r", "дом^W\r\n", false},
-            Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01" "дом\r\n", true},
+            Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01дом\r\n", true},
             Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true})),
     TupleName());
 

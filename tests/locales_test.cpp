@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,8 +36,8 @@ class Latin1Locale {
 public:
     Latin1Locale()
     {
-        const std::string command = "localedef -c -i en_US -f ISO-8859-1 " + folder_.path() +
-                                    "/en_US.ISO-8859-1 > /dev/null 2>&1";
+        const std::string command =
+            "localedef -c -i en_US -f ISO-8859-1 " + folder_.path() + "/en_US.ISO-8859-1 > /dev/null 2>&1";
         // localedef exits 1 over mere warnings: whether it made the locale
         // is read off the locale's files.
         [[maybe_unused]] const int status = std::system(command.c_str());
@@ -62,8 +62,8 @@ struct Charset : NamedCase {
     std::vector<std::string> environment;  // LC_ALL, LC_CTYPE, LANG as the case sets them
     const char* shown_by_dynamic;          // how the terminal shows the program's texts
     const char* shown_by_static;
-    bool generated = false;                // needs a locale, or its definition, the install script adds
-    bool latin1 = false;                   // needs the ISO-8859-1 locale in LOCPATH
+    bool generated = false;  // needs a locale, or its definition, the install script adds
+    bool latin1 = false;     // needs the ISO-8859-1 locale in LOCPATH
 };
 
 // A word as the user types it, and whether the program finds it.
@@ -122,8 +122,8 @@ TEST_P(EncodingTest, TypedWordIsAnsweredInTheTerminalsCharset)
 
     const std::string word = shown(typed.utf8) + typed.raw_suffix;
     terminal.type(word + "\r");
-    const std::string answer = typed.definition != nullptr ? shown(label_text + *typed.definition)
-                                                           : shown(not_found_text) + "\r\n";
+    const std::string answer =
+        typed.definition != nullptr ? shown(label_text + *typed.definition) : shown(not_found_text) + "\r\n";
     ASSERT_TRUE(terminal.shows(answer));
     ASSERT_TRUE(terminal.in_key_mode());
     EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + shown(prompt_text) + word + "\r\n" + answer));
@@ -136,8 +136,7 @@ const Charset ibm866{{"ibm866"}, {"LC_ALL=ru_RU.IBM866"}, "CP866", "CP866", true
 // No locale, as on a system freshly made: UTF-8, also for a language alone.
 std::vector<Charset> c_locales()
 {
-    return {Charset{{"c"}, {"LC_ALL=C"}, "UTF-8", "UTF-8"},
-            Charset{{"posix"}, {"LC_ALL=POSIX"}, "UTF-8", "UTF-8"},
+    return {Charset{{"c"}, {"LC_ALL=C"}, "UTF-8", "UTF-8"}, Charset{{"posix"}, {"LC_ALL=POSIX"}, "UTF-8", "UTF-8"},
             Charset{{"nothing_set"}, {"LC_ALL=", "LC_CTYPE=", "LANG="}, "UTF-8", "UTF-8"},
             Charset{{"language_de"}, {"LC_ALL=", "LC_CTYPE=", "LANG=de"}, "UTF-8", "UTF-8"},
             Charset{{"language_de_DE"}, {"LC_ALL=", "LC_CTYPE=", "LANG=de_DE"}, "UTF-8", "UTF-8"}};
@@ -177,21 +176,19 @@ const Typed dom_capital{{"dom_capital_first"}, "Дом", nullptr};
 const Typed stl{{"stl"}, "STL", &stl_definition};
 const Typed stl_lower{{"stl_lower_case"}, "stl", nullptr};
 
-INSTANTIATE_TEST_SUITE_P(
-    Utf8, EncodingTest,
-    testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(utf8),
-                     testing::Values(dom, programmirovanie, dom_capital,
-                                     // € is no letter of code page 866 and becomes '?'
-                                     Typed{{"letter_code_page_866_lacks"}, "дом€", nullptr},
-                                     Typed{{"invalid_byte"}, "дом", nullptr, "\xFF"})),
-    TupleName());
+INSTANTIATE_TEST_SUITE_P(Utf8, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(utf8),
+                                          testing::Values(dom, programmirovanie, dom_capital,
+                                                          // € is no letter of code page 866 and becomes '?'
+                                                          Typed{{"letter_code_page_866_lacks"}, "дом€", nullptr},
+                                                          Typed{{"invalid_byte"}, "дом", nullptr, "\xFF"})),
+                         TupleName());
 
-INSTANTIATE_TEST_SUITE_P(
-    Koi8r, EncodingTest,
-    testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(koi8r),
-                     testing::Values(dom, dom_capital,
-                                     Typed{{"letter_code_page_866_lacks"}, "дом≤", nullptr})),
-    TupleName());
+INSTANTIATE_TEST_SUITE_P(Koi8r, EncodingTest,
+                         testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(koi8r),
+                                          testing::Values(dom, dom_capital,
+                                                          Typed{{"letter_code_page_866_lacks"}, "дом≤", nullptr})),
+                         TupleName());
 
 INSTANTIATE_TEST_SUITE_P(Named, EncodingTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
@@ -208,8 +205,7 @@ INSTANTIATE_TEST_SUITE_P(NoLocale, EncodingTest,
 // The program's own bytes, both ways.
 INSTANTIATE_TEST_SUITE_P(Unchanged, EncodingTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(ibm866, unloadable),
-                                          testing::Values(dom, dom_capital)),
+                                          testing::Values(ibm866, unloadable), testing::Values(dom, dom_capital)),
                          TupleName());
 
 INSTANTIATE_TEST_SUITE_P(NoTerminalSpeaksThem, EncodingTest,
@@ -225,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Gb18030, EncodingTest,
                          TupleName());
 
 INSTANTIATE_TEST_SUITE_P(Latin1, EncodingTest,
-                         testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(latin1), testing::Values(stl, stl_lower)),
+                         testing::Combine(testing::Values(Build::native, Build::native_static), testing::Values(latin1),
+                                          testing::Values(stl, stl_lower)),
                          TupleName());
 
 // The shared objects mapped into a process: the lines of /proc/PID/maps
@@ -321,8 +317,7 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, StaticLoadingTest,
-                         testing::Values(Loading{{"koi8r"}, "ru_RU.KOI8-R", false},
-                                         Loading{{"utf8"}, "C.UTF-8", false},
+                         testing::Values(Loading{{"koi8r"}, "ru_RU.KOI8-R", false}, Loading{{"utf8"}, "C.UTF-8", false},
                                          Loading{{"koi8r_with_gconv_path"}, "ru_RU.KOI8-R", true}),
                          testing::PrintToStringParamName());
 

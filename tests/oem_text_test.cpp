@@ -43,8 +43,7 @@ ConversionCase from_console(const char* name, const std::string& utf8)
 INSTANTIATE_TEST_SUITE_P(
     Texts, TextConversionTest,
     testing::Values(
-        ConversionCase{{"empty_to_oem"}, to_oem, "", ""},
-        ConversionCase{{"empty_from_oem"}, from_oem, "", ""},
+        ConversionCase{{"empty_to_oem"}, to_oem, "", ""}, ConversionCase{{"empty_from_oem"}, from_oem, "", ""},
         // The bytes written out, so that the iconv-made cases rest on something fixed.
         ConversionCase{{"dom_to_oem"}, to_oem, "\xE4\xEE\xEC", "\xA4\xAE\xAC"},
         ConversionCase{{"dom_from_oem"}, from_oem, "\xA4\xAE\xAC", "\xE4\xEE\xEC"},
@@ -56,18 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{{"controls_and_punctuation"}, to_oem, "\t\n\r !~\x7F", "\t\n\r !~\x7F"},
         to_console("prompt", prompt_text),
         // All thirteen characters of the label, the final blank included.
-        ConversionCase{{"label"}, to_oem, "\xCE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5\x3A\x20",
+        ConversionCase{{"label"},
+                       to_oem,
+                       "\xCE\xEF\xF0\xE5\xE4\xE5\xEB\xE5\xED\xE8\xE5\x3A\x20",
                        "\x8E\xAF\xE0\xA5\xA4\xA5\xAB\xA5\xAD\xA8\xA5\x3A\x20"},
-        to_console("not_found", not_found_text + "\n"),
-        to_console("definition_dom", dom_definition),
+        to_console("not_found", not_found_text + "\n"), to_console("definition_dom", dom_definition),
         to_console("definition_klaviatura", klaviatura_definition),
         to_console("definition_programmirovanie", programmirovanie_definition),
-        to_console("yo_and_numero", "Ёлка ёж № 5"),
-        from_console("word_dom", "дом"),
-        from_console("word_klaviatura", "клавиатура"),
-        from_console("word_programmirovanie", "программирование"),
-        from_console("capitals", "ДОМ Дом"),
-        from_console("shared_signs", "Ёё№°·¤\u00A0ЎўЄєЇї")),
+        to_console("yo_and_numero", "Ёлка ёж № 5"), from_console("word_dom", "дом"),
+        from_console("word_klaviatura", "клавиатура"), from_console("word_programmirovanie", "программирование"),
+        from_console("capitals", "ДОМ Дом"), from_console("shared_signs", "Ёё№°·¤\u00A0ЎўЄєЇї")),
     testing::PrintToStringParamName());
 
 // Every single byte, both ways, against iconv wherever both code pages have the
@@ -83,16 +80,14 @@ TEST(ByteConversionTest, EveryByteBothWaysMatchesIconv)
         const std::string oem = to_oem(text);
         ASSERT_EQ(oem.size(), 1u) << "to_oem of " << hex(text);
         if (const auto expected = convert_byte(byte, "CP1251", "CP866")) {
-            EXPECT_EQ(hex(oem), hex(std::string(1, static_cast<char>(*expected))))
-                << "to_oem of " << hex(text);
+            EXPECT_EQ(hex(oem), hex(std::string(1, static_cast<char>(*expected)))) << "to_oem of " << hex(text);
             ++shared_to_oem;
         }
 
         const std::string ansi = from_oem(text);
         ASSERT_EQ(ansi.size(), 1u) << "from_oem of " << hex(text);
         if (const auto expected = convert_byte(byte, "CP866", "CP1251")) {
-            EXPECT_EQ(hex(ansi), hex(std::string(1, static_cast<char>(*expected))))
-                << "from_oem of " << hex(text);
+            EXPECT_EQ(hex(ansi), hex(std::string(1, static_cast<char>(*expected)))) << "from_oem of " << hex(text);
             ++shared_from_oem;
         }
     }

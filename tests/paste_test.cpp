@@ -67,9 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
             Paste{{"lines_ended_by_lf"}, {paste_start + "x\necho PASTE-RAN\n" + paste_end}},
             Paste{{"cyrillic_and_escapes_inside"}, {paste_start + "дом\x1b[A\x1b\recho PASTE-RAN\r" + paste_end}},
             // A large paste comes in many writes, some far apart.
-            Paste{{"pausing_longer_than_a_key"},
-                  {paste_start + "x\r", "echo PASTE-RAN\r", paste_end},
-                  rest_of_key * 3},
+            Paste{{"pausing_longer_than_a_key"}, {paste_start + "x\r", "echo PASTE-RAN\r", paste_end}, rest_of_key * 3},
             Paste{{"end_marker_in_pieces"}, {paste_start + "echo PASTE-RAN\r\x1b[2", "01~"}, rest_of_key * 2},
             Paste{{"twenty_kilobytes"}, {paste_start + std::string(20000, 'a') + "\recho PASTE-RAN\r" + paste_end}})),
     TupleName());
@@ -98,8 +96,7 @@ TEST_P(NoControlBytesTest, AreSentWhereTermNamesNoTerminal)
 
 INSTANTIATE_TEST_SUITE_P(Terms, NoControlBytesTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(NoControls{{"unset"}, "TERM"},
-                                                          NoControls{{"empty"}, "TERM="},
+                                          testing::Values(NoControls{{"unset"}, "TERM"}, NoControls{{"empty"}, "TERM="},
                                                           NoControls{{"dumb"}, "TERM=dumb"})),
                          TupleName());
 
@@ -138,7 +135,8 @@ TEST_P(PasteModeTest, TerminalOpenedForReadingOnlyIsAskedAllTheSame)
     EXPECT_TRUE(terminal.stays_quiet(milliseconds(100)));
     ASSERT_TRUE(terminal.running()) << "the program must wait for a key";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
-    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text + stop_marking_pastes));
+    EXPECT_EQ(hex(terminal.screen()),
+              hex(mark_pastes + prompt_text + "дом\r\n" + dom_answer_text + stop_marking_pastes));
 }
 
 // A detached session attached to another terminal (dtach -a -r winch, tmux

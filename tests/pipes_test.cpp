@@ -97,8 +97,8 @@ TEST_F(LongWordTest, GibibyteWordTakesNoMoreMemoryThanAShortOne)
     EXPECT_TRUE(exited_with_zero(long_word.status));
     EXPECT_EQ(hex(long_word.output), hex(prompt_and_not_found_866));
     EXPECT_LT(long_word.peak_memory_kib, short_word.peak_memory_kib + 4096)
-        << "peak memory " << long_word.peak_memory_kib << " KiB against "
-        << short_word.peak_memory_kib << " KiB for \"дом\"";
+        << "peak memory " << long_word.peak_memory_kib << " KiB against " << short_word.peak_memory_kib
+        << " KiB for \"дом\"";
 }
 
 TEST_F(LongWordTest, TwoGibibyteWordUnderAMemoryLimitIsAnsweredWithStatusZero)

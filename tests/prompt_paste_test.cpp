@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
             PromptPaste{{"word_and_command_ended_by_lf"}, {"дом\necho PASTE-RAN\n"}, "", "дом\r\n", true},
             PromptPaste{{"word_and_command_after_typing"}, {"м\recho PASTE-RAN\r"}, "до", "дом\r\n", true},
             // Blank lines ahead of the word hold no word, as Enter alone.
-            PromptPaste{{"blank_lines_then_word_and_command"}, {"\r \rдом\recho PASTE-RAN\r"}, "", "\r\n \r\nдом\r\n", true},
+            PromptPaste{
+                {"blank_lines_then_word_and_command"}, {"\r \rдом\recho PASTE-RAN\r"}, "", "\r\n \r\nдом\r\n", true},
             // Editing characters in a paste are text, not edits.
             PromptPaste{{"erase_in_the_rest"}, {"дом\r\x7f\x15\x04"}, "", "дом\r\n", true},
             PromptPaste{{"word_line_alone"}, {"дом\r"}, "", "дом\r\n", false},

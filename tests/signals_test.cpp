@@ -138,13 +138,13 @@ std::vector<Interruption> every_ending_signal()
         names.push_back(name);
         ways.push_back(Interruption{{names.back().c_str()}, Stage::wait, number, ""});
     };
-    const std::pair<const char*, int> named[] = {
-        {"sighup", SIGHUP},   {"sigint", SIGINT},       {"sigquit", SIGQUIT},   {"sigill", SIGILL},
-        {"sigtrap", SIGTRAP}, {"sigabrt", SIGABRT},     {"sigbus", SIGBUS},     {"sigfpe", SIGFPE},
-        {"sigusr1", SIGUSR1}, {"sigsegv", SIGSEGV},     {"sigusr2", SIGUSR2},   {"sigalrm", SIGALRM},
-        {"sigterm", SIGTERM}, {"sigstkflt", SIGSTKFLT}, {"sigxcpu", SIGXCPU},   {"sigxfsz", SIGXFSZ},
-        {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF}, {"sigpoll", SIGPOLL},   {"sigpwr", SIGPWR},
-        {"sigsys", SIGSYS}};
+    const std::pair<const char*, int> named[] = {{"sighup", SIGHUP},   {"sigint", SIGINT},       {"sigquit", SIGQUIT},
+                                                 {"sigill", SIGILL},   {"sigtrap", SIGTRAP},     {"sigabrt", SIGABRT},
+                                                 {"sigbus", SIGBUS},   {"sigfpe", SIGFPE},       {"sigusr1", SIGUSR1},
+                                                 {"sigsegv", SIGSEGV}, {"sigusr2", SIGUSR2},     {"sigalrm", SIGALRM},
+                                                 {"sigterm", SIGTERM}, {"sigstkflt", SIGSTKFLT}, {"sigxcpu", SIGXCPU},
+                                                 {"sigxfsz", SIGXFSZ}, {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF},
+                                                 {"sigpoll", SIGPOLL}, {"sigpwr", SIGPWR},       {"sigsys", SIGSYS}};
     for (const auto& [name, number] : named) {
         add(name, number);
     }
@@ -154,12 +154,13 @@ std::vector<Interruption> every_ending_signal()
     return ways;
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, InterruptionTest,
-                         testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
-                                                          Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
-                                                          Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"})),
-                         TupleName());
+INSTANTIATE_TEST_SUITE_P(
+    Typed, InterruptionTest,
+    testing::Combine(testing::Values(Build::native, Build::native_static),
+                     testing::Values(Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                     Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                     Interruption{{"ctrl_backslash"}, Stage::wait, SIGQUIT, "\x1c"})),
+    TupleName());
 
 INSTANTIATE_TEST_SUITE_P(Sent, InterruptionTest,
                          testing::Combine(testing::Values(Build::native, Build::native_static),
@@ -224,18 +225,19 @@ TEST_P(FirstProcessTest, EndsOnAnEndingSignalWithItsStatus)
     EXPECT_TRUE(terminal.settings_as_before());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FirstProcessTest,
-                         testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
-                                                          Interruption{{"sigquit"}, Stage::wait, SIGQUIT, ""},
-                                                          Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
-                                                          Interruption{{"sighup"}, Stage::wait, SIGHUP, ""},
-                                                          Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
-                                                          // Ctrl+\ would end unshare as well: sent.
-                                                          Interruption{{"sigquit_at_the_prompt"}, Stage::prompt, SIGQUIT, ""},
-                                                          Interruption{{"sigterm_at_the_prompt"}, Stage::prompt, SIGTERM, ""},
-                                                          Interruption{{"sighup_at_the_prompt"}, Stage::prompt, SIGHUP, ""})),
-                         TupleName());
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FirstProcessTest,
+    testing::Combine(testing::Values(Build::native, Build::native_static),
+                     testing::Values(Interruption{{"ctrl_c"}, Stage::wait, SIGINT, "\x03"},
+                                     Interruption{{"sigquit"}, Stage::wait, SIGQUIT, ""},
+                                     Interruption{{"sigterm"}, Stage::wait, SIGTERM, ""},
+                                     Interruption{{"sighup"}, Stage::wait, SIGHUP, ""},
+                                     Interruption{{"ctrl_c_at_the_prompt"}, Stage::prompt, SIGINT, "\x03"},
+                                     // Ctrl+\ would end unshare as well: sent.
+                                     Interruption{{"sigquit_at_the_prompt"}, Stage::prompt, SIGQUIT, ""},
+                                     Interruption{{"sigterm_at_the_prompt"}, Stage::prompt, SIGTERM, ""},
+                                     Interruption{{"sighup_at_the_prompt"}, Stage::prompt, SIGHUP, ""})),
+    TupleName());
 
 class FirstProcessStopTest : public testing::TestWithParam<Build> {};
 
@@ -261,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, FirstProcessStopTest, testing::Values(Build::na
 struct Ignored : NamedCase {
     std::string before;  // run in the shell that starts the program
     int signal;
-    bool stop_first;     // SIGSTOP, the terminal set back, then the signal
+    bool stop_first;  // SIGSTOP, the terminal set back, then the signal
 };
 
 class IgnoredSignalTest : public testing::TestWithParam<std::tuple<Build, Ignored>> {};

@@ -26,10 +26,10 @@
 #include "builds.h"
 #include "child_process.h"
 #include "code_page_oracle.h"
+#include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
 #include "test_paths.h"
-#include "temporary_folder.h"
 #include "texts.h"
 
 namespace {
@@ -132,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Failure{{"read_interrupted"}, "read", "EINTR"}, Failure{{"read_failing"}, "read", "EIO"},
                     Failure{{"write_interrupted"}, "write", "EINTR"}, Failure{{"write_failing"}, "write", "EIO"},
                     Failure{{"openat_interrupted"}, "openat", "EINTR"}, Failure{{"openat_failing"}, "openat", "EIO"},
-                    Failure{{"ioctl_failing"}, "ioctl", "EIO"},
-                    Failure{{"fcntl_failing"}, "fcntl", "EINVAL"},
+                    Failure{{"ioctl_failing"}, "ioctl", "EIO"}, Failure{{"fcntl_failing"}, "fcntl", "EINVAL"},
                     Failure{{"rt_sigaction_failing"}, "rt_sigaction", "EINVAL"},
                     Failure{{"rt_sigprocmask_failing"}, "rt_sigprocmask", "EINVAL"},
                     Failure{{"close_failing"}, "close", "EIO"}),

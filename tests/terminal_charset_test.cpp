@@ -92,21 +92,17 @@ TEST_P(CharsetTest, ConvertsJustForACharsetOtherThanCp866AndAscii)
     EXPECT_EQ(charset_for(c.charset) != nullptr, c.converts) << "for " << c.charset;
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CharsetTest,
-                         testing::Values(CharsetCase{{"utf8"}, "UTF-8", true},
-                                         CharsetCase{{"utf8_as_locales_spell_it"}, "utf8", true},
-                                         CharsetCase{{"koi8r"}, "KOI8-R", true},
-                                         CharsetCase{{"iso_8859_5"}, "ISO-8859-5", true},
-                                         CharsetCase{{"ibm866"}, "IBM866", false},
-                                         CharsetCase{{"cp866"}, "cp866", false},
-                                         CharsetCase{{"ascii"}, "ANSI_X3.4-1968", false},
-                                         CharsetCase{{"none_named"}, "", false},
-                                         CharsetCase{{"no_such_charset"}, "nonsense", false},
-                                         // Conversions that keep a state between characters.
-                                         CharsetCase{{"iso_2022_jp"}, "ISO-2022-JP", false},
-                                         CharsetCase{{"iso_2022_kr"}, "ISO-2022-KR", false},
-                                         CharsetCase{{"utf7"}, "UTF-7", false}),
-                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, CharsetTest,
+    testing::Values(CharsetCase{{"utf8"}, "UTF-8", true}, CharsetCase{{"utf8_as_locales_spell_it"}, "utf8", true},
+                    CharsetCase{{"koi8r"}, "KOI8-R", true}, CharsetCase{{"iso_8859_5"}, "ISO-8859-5", true},
+                    CharsetCase{{"ibm866"}, "IBM866", false}, CharsetCase{{"cp866"}, "cp866", false},
+                    CharsetCase{{"ascii"}, "ANSI_X3.4-1968", false}, CharsetCase{{"none_named"}, "", false},
+                    CharsetCase{{"no_such_charset"}, "nonsense", false},
+                    // Conversions that keep a state between characters.
+                    CharsetCase{{"iso_2022_jp"}, "ISO-2022-JP", false},
+                    CharsetCase{{"iso_2022_kr"}, "ISO-2022-KR", false}, CharsetCase{{"utf7"}, "UTF-7", false}),
+    testing::PrintToStringParamName());
 
 std::string all_bytes()
 {
@@ -194,6 +190,8 @@ TEST_P(TypedTest, ComesInCp866)
 const std::string koi8r_text = convert("Ёлка, дом ≤", "UTF-8", "KOI8-R");
 
 // "д" is D0 B4 and "€" is E2 82 AC in UTF-8; A4 is "д" in code page 866.
+// A table of bytes, a case a line, as written.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pieces, TypedTest,
     testing::Values(
@@ -217,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{{"gb18030_split_between_reads"}, "GB18030", {"\xA7", "\xA5"}, "\x84"},
         TypedCase{{"gb18030_cut_off"}, "GB18030", {"\x81\x30"}, "?"}),
     testing::PrintToStringParamName());
+// clang-format on
 
 // UTF-8 that is no character, typed in one piece.
 class MalformedTypedTest : public testing::TestWithParam<MalformedUtf8> {};

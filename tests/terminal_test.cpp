@@ -66,8 +66,8 @@ TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
     terminal.type("дом\r");
     ASSERT_TRUE(terminal.in_key_mode());
     const std::string answered = cp866(prompt_text + dom_answer_text);
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
-                                  "the answer in the pipe before the key"))
+    ASSERT_TRUE(
+        terminal.wait_for([&] { return terminal.piped_output() == answered; }, "the answer in the pipe before the key"))
         << "the pipe holds " << hex(terminal.piped_output());
     ASSERT_TRUE(terminal.shows(mark_pastes)) << "the terminal, not the pipe, is asked to mark pastes";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
@@ -119,15 +119,14 @@ TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
     EXPECT_EQ(hex(terminal.take_unread_input()), "") << "the key was left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, NonCanonicalTerminalTest,
-                         testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(LeftSettings{{"no_line_mode"}, "stty -icanon"},
-                                                          LeftSettings{{"no_line_mode_nor_icrnl"},
-                                                                       "stty -icanon -icrnl"},
-                                                          LeftSettings{{"no_line_mode_min_0"}, "stty -icanon min 0"},
-                                                          LeftSettings{{"no_line_mode_min_0_time_2"},
-                                                                       "stty -icanon min 0 time 2"})),
-                         TupleName());
+INSTANTIATE_TEST_SUITE_P(
+    Builds, NonCanonicalTerminalTest,
+    testing::Combine(testing::Values(Build::native, Build::native_static),
+                     testing::Values(LeftSettings{{"no_line_mode"}, "stty -icanon"},
+                                     LeftSettings{{"no_line_mode_nor_icrnl"}, "stty -icanon -icrnl"},
+                                     LeftSettings{{"no_line_mode_min_0"}, "stty -icanon min 0"},
+                                     LeftSettings{{"no_line_mode_min_0_time_2"}, "stty -icanon min 0 time 2"})),
+    TupleName());
 
 // The end of input at the prompt (Ctrl+D) is no word, where typed text is
 // decoded (UTF-8, also under the C locale) and where it passes unchanged:

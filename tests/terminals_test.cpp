@@ -48,19 +48,19 @@ const std::string typed_after = "echo typed";
 const std::string pasted = "x\necho PASTE-RAN\n";
 
 enum class Kind {
-    key,     // a key press (xdotool's name for it)
-    paste,   // the terminal's paste action
+    key,           // a key press (xdotool's name for it)
+    paste,         // the terminal's paste action
     prompt_paste,  // the word's line and a command pasted at the prompt with the terminal's action
-    reply,   // a query written to the terminal during the wait: the terminal replies, then a key
-    report,  // a report mode an earlier program left on, what makes the terminal report, then a key
-    resize,  // the window made smaller during the wait, then a key
-    stop,    // Ctrl+Z, the shell's settings while stopped, fg, then a key
+    reply,         // a query written to the terminal during the wait: the terminal replies, then a key
+    report,        // a report mode an earlier program left on, what makes the terminal report, then a key
+    resize,        // the window made smaller during the wait, then a key
+    stop,          // Ctrl+Z, the shell's settings while stopped, fg, then a key
 };
 
 struct Case {
     std::string name;
     Kind kind;
-    std::string key = "q";  // the key pressed (last)
+    std::string key = "q";   // the key pressed (last)
     std::string bytes = {};  // the query written; for a report, what the earlier program switched on
     std::function<void(XDisplay&, const std::string& window)> action = {};  // what makes the report
     const PasteAction* paste = nullptr;
@@ -70,7 +70,6 @@ struct Case {
 // A key that the terminal keeps is pressed, and the program must still wait;
 // then this one ends the wait.
 constexpr const char* ending_key = "q";
-
 
 // Pasted at the prompt: the word and a command, with an empty line between
 // them or none.
@@ -207,15 +206,16 @@ std::vector<TerminalCase> all_cases()
     for (const std::vector<Case>& more : {reply_cases(), other_cases()}) {
         common.insert(common.end(), more.begin(), more.end());
     }
-    const std::vector<std::string> static_ones = {"letter",          "up",          "f5", "alt_x", "escape",
-                                                  "reply_text_area_size", "mouse_reports_sgr", "ctrl_z_then_fg"};
+    const std::vector<std::string> static_ones = {
+        "letter", "up", "f5", "alt_x", "escape", "reply_text_area_size", "mouse_reports_sgr", "ctrl_z_then_fg"};
     std::vector<TerminalCase> all;
     for (const Emulator& emulator : emulators()) {
         std::vector<Case> cases = common;
         for (const PasteAction& paste : emulator.pastes) {
             cases.push_back(Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste});
             for (const auto& [name, text] : pasted_at_the_prompt) {
-                cases.push_back(Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste, text});
+                cases.push_back(
+                    Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste, text});
             }
         }
         for (const Case& c : cases) {
@@ -264,6 +264,8 @@ std::string script_for(const TerminalCase& c, const std::string& folder)
         before = "printf '" + octal(c.c.bytes) + "'";
         after = "printf '" + octal(off) + "'";
     }
+    // The script a line at a time, as the shell reads it.
+    // clang-format off
     return "set -m\n"
            "d='" + folder + "'\n"
            "echo $$ > \"$d/shell\"\n"
@@ -289,6 +291,7 @@ std::string script_for(const TerminalCase& c, const std::string& folder)
            "    case $line in *'" + typed_after + "') break ;; esac\n"
            "done\n"
            "touch \"$d/done\"\n";
+    // clang-format on
 }
 
 class TerminalsTest : public testing::TestWithParam<TerminalCase> {
@@ -297,7 +300,8 @@ protected:
     {
         const TerminalCase& c = GetParam();
         SKIP_FOR(TERMINALS_OFF_REASON);
-        SKIP_FOR(std::string("," TERMINALS_THE_RELEASE_LACKS ",").find("," + c.emulator->name + ",") != std::string::npos
+        SKIP_FOR(std::string("," TERMINALS_THE_RELEASE_LACKS ",").find("," + c.emulator->name + ",") !=
+                         std::string::npos
                      ? "this Debian release has no package of " + c.emulator->name
                      : "");
         SKIP_FOR(emulator_skip_reason(*c.emulator));
@@ -409,8 +413,8 @@ protected:
                 RecordProperty("kept", kept.does);
                 ASSERT_NO_FATAL_FAILURE(xdotool({"key", key}));
                 std::this_thread::sleep_for(milliseconds(300));
-                EXPECT_FALSE(exists("status")) << GetParam().emulator->name << " " << kept.does
-                                               << ", yet the wait ended";
+                EXPECT_FALSE(exists("status"))
+                    << GetParam().emulator->name << " " << kept.does << ", yet the wait ended";
                 ASSERT_NO_FATAL_FAILURE(xdotool({"key", kept.then}));
                 return;
             }
@@ -558,7 +562,8 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         ASSERT_NO_FATAL_FAILURE(xdotool({"key", "Return"}));
     }
     EXPECT_TRUE(eventually([&] { return exists("done"); }, "the shell to read the line typed after the key"))
-        << emulator.name << (process_stat(terminal).empty() || process_stat(terminal)[0] == "Z" ? " has ended" : " runs")
+        << emulator.name
+        << (process_stat(terminal).empty() || process_stat(terminal)[0] == "Z" ? " has ended" : " runs")
         << "; unread on the terminal: " << unread() << " bytes";
     if (c.c.paste != nullptr && !c.c.paste->unmarked.empty()) {
         // Typed, the paste's first line at the prompt is the word's.

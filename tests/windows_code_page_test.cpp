@@ -23,8 +23,8 @@ TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
 {
     const Target windows = windows_target();
     SKIP_FOR(windows.skip_reason);
-    const Outcome dump =
-        run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds, windows.exit_limit);
+    const Outcome dump = run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds,
+                             windows.exit_limit);
     ASSERT_TRUE(exited_with_zero(dump.status));
 
     std::istringstream lines(dump.output);
@@ -52,8 +52,8 @@ TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
 // the Russian words, as UTF-16 by their mark, and so the text written, with
 // CR LF line ends, at any code page.
 struct Readme : NamedCase {
-    const char* file;     // in the Windows build's folder, as the zip holds it
-    const char* source;   // the text written, in UTF-8
+    const char* file;    // in the Windows build's folder, as the zip holds it
+    const char* source;  // the text written, in UTF-8
     const char* encoding;
 };
 

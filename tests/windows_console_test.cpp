@@ -131,8 +131,8 @@ TEST_P(WindowsRedirectedTest, FilesHoldCodePage866InAConsoleAt1251)
         std::ifstream file(output, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     };
-    Terminal terminal(in_console_at(windows, "1251", " < " + windows_path(input) + " > " + windows_path(output)),
-                      {}, std::chrono::seconds(windows.timeout_seconds));
+    Terminal terminal(in_console_at(windows, "1251", " < " + windows_path(input) + " > " + windows_path(output)), {},
+                      std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
     terminal.set_patience(Terminal::default_patience);
     ASSERT_TRUE(terminal.wait_for([&] { return written() == answered; }, "the answer in the file before the key"))
@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, WindowsConsoleKeysTest,
     testing::Values(
         ConsoleKeys{{"ctrl_z_then_enter"}, "001A000D0071", prompt_text + "^Z\n" + not_found_text},
-        ConsoleKeys{{"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071", prompt_text + "дом^Z\n" + dom_answer_text},
+        ConsoleKeys{
+            {"word_then_ctrl_z_then_enter"}, "0434043E043C001A000D0071", prompt_text + "дом^Z\n" + dom_answer_text},
         ConsoleKeys{{"emoji_in_a_word"}, "0434D83DDE00043E043C000D0071", not_found_text},
         ConsoleKeys{{"word_split_by_a_read"}, "0020x4094.00530054004C000D0071", label_text + stl_definition},
         ConsoleKeys{{"ctrl_z_first_in_a_read"}, "0020x4093.00530054004C001A000D0071", label_text + stl_definition},
@@ -230,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ConsoleKeys{{"emoji_between_letters"}, "0053D83DDE000054000D", "S?T\n"},
                     ConsoleKeys{{"cyrillic_letters"}, "0434043E043C000D", cp866("дом\n")},
                     // The pair split by a read of 4096: taken whole with the next read.
-                    ConsoleKeys{{"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"},
+                    ConsoleKeys{
+                        {"emoji_split_by_a_read"}, "0020x4095.D83DDE000054000D", std::string(4095, ' ') + "?T\n"},
                     // A line that fills a read with its CR: the LF comes in the next.
                     ConsoleKeys{{"cr_filling_a_read"}, "0020x4095.000D", std::string(4095, ' ') + "\n"}),
 
@@ -245,13 +247,13 @@ TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
     Terminal terminal(windows.command, Streams{std::nullopt, true}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
     terminal.set_patience(Terminal::default_patience);
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == cp866(prompt_text); },
-                                  "the prompt in the pipe"))
+    ASSERT_TRUE(
+        terminal.wait_for([&] { return terminal.piped_output() == cp866(prompt_text); }, "the prompt in the pipe"))
         << "the pipe holds " << hex(terminal.piped_output());
     terminal.type("дом\r");
     const std::string answered = cp866(prompt_text + dom_answer_text);
-    ASSERT_TRUE(terminal.wait_for([&] { return terminal.piped_output() == answered; },
-                                  "the answer in the pipe before the key"))
+    ASSERT_TRUE(
+        terminal.wait_for([&] { return terminal.piped_output() == answered; }, "the answer in the pipe before the key"))
         << "the pipe holds " << hex(terminal.piped_output());
     EXPECT_TRUE(terminal.running()) << "the program must wait for a key";
     terminal.set_patience(windows.exit_limit);
@@ -303,7 +305,8 @@ TEST(WindowsPipeAndConsoleTest, WordTypedOnTheConsoleIsAnsweredIntoAPipe)
     terminal.type("q");
     // The helper at the pipe's other end shows the bytes it got in hex.
     const std::string shown = shown_in_hex(cp866(prompt_text + label_text + stl_definition));
-    ASSERT_TRUE(terminal.shows_letters(without_blanks(shown + "END"))) << "the answer through the pipe, in code page 866";
+    ASSERT_TRUE(terminal.shows_letters(without_blanks(shown + "END")))
+        << "the answer through the pipe, in code page 866";
     terminal.set_patience(windows.exit_limit);
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));

@@ -18,7 +18,7 @@ namespace {
 
 // iconv_open's failure, as the C library defines it.
 const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's own value
-constexpr const char* characters = "UTF-32LE";  // one character, four bytes
+constexpr const char* characters = "UTF-32LE";               // one character, four bytes
 
 class Converter {
 public:
@@ -107,10 +107,7 @@ private:
 
 class IconvCharset final : public Charset {
 public:
-    explicit IconvCharset(const std::string& charset)
-        : charset_(charset), to_terminal_(charset.c_str(), characters)
-    {
-    }
+    explicit IconvCharset(const std::string& charset) : charset_(charset), to_terminal_(charset.c_str(), characters) {}
 
     bool usable() const
     {

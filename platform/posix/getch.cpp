@@ -26,9 +26,9 @@
 #include "key_mode.h"
 #include "key_press.h"
 #include "line_read.h"
-#include "wait_signals.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
+#include "wait_signals.h"
 
 namespace {
 

@@ -96,8 +96,7 @@ bool starts_a_reply(KeyPress::StringKind kind, unsigned char byte)
     case KeyPress::StringKind::osc:
         return byte >= '0' && byte <= '9';
     case KeyPress::StringKind::dcs:
-        return (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' ||
-               byte == '=';
+        return (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' || byte == '=';
     case KeyPress::StringKind::other:
         return byte >= 0x20 && byte <= 0x7E;
     }
@@ -150,8 +149,8 @@ const KeyPress::Row KeyPress::rows[] = {
     // where it is text or the start of the terminator: what came before it
     // was cut short, and belongs to this key. So a key never ends on an ESC,
     // but at its bound.
-    {shapes({Shape::ground, Shape::character, Shape::escape, Shape::csi_entry, Shape::csi, Shape::linux_key,
-             Shape::ss3, Shape::mouse, Shape::string_escape}),
+    {shapes({Shape::ground, Shape::character, Shape::escape, Shape::csi_entry, Shape::csi, Shape::linux_key, Shape::ss3,
+             Shape::mouse, Shape::string_escape}),
      escape, escape, unbounded, &KeyPress::start_escape},
     // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or
     // Alt with a character.

@@ -20,13 +20,10 @@ bool shown_as_control(unsigned char byte)
 
 }  // namespace
 
-LineEditor::LineEditor(const struct termios& settings, const terminal_charset::Charset* charset,
-                       std::size_t bound, int column)
-    : settings_(settings),
-      charset_(charset),
-      decoder_(charset != nullptr ? charset->decoder() : nullptr),
-      bound_(bound),
-      column_(column)
+LineEditor::LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound,
+                       int column)
+    : settings_(settings), charset_(charset), decoder_(charset != nullptr ? charset->decoder() : nullptr),
+      bound_(bound), column_(column)
 {
 }
 

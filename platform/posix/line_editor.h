@@ -43,8 +43,7 @@ public:
     // The terminal's settings, as the user left them; its charset (nullptr:
     // each byte is a character of one column); the line's bound in bytes;
     // the column where the line starts, for the echo of a tab.
-    LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound,
-               int column);
+    LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound, int column);
 
     // Takes the next byte read.
     void add(unsigned char byte);

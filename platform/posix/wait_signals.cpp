@@ -21,9 +21,8 @@ bool sigcont_was_blocked = false;  // by the caller, before begin
 // them: POSIX's, then those only some systems have.
 void add_ending_signals(sigset_t& set)
 {
-    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
-                             SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                             SIGPROF, SIGSYS}) {
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+                             SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS}) {
         sigaddset(&set, number);
     }
 #ifdef SIGPOLL

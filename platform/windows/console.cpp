@@ -103,8 +103,7 @@ private:
         }
         const std::size_t room = std::size(characters) - count;
         DWORD read = 0;
-        if (ReadConsoleW(console_, characters + count, static_cast<DWORD>(room), &read, nullptr) == 0 ||
-            read == 0) {
+        if (ReadConsoleW(console_, characters + count, static_cast<DWORD>(room), &read, nullptr) == 0 || read == 0) {
             ended_ = true;  // the console is gone
             read = 0;
         }
@@ -137,8 +136,8 @@ private:
                               characters[i + 1] >= 0xDC00 && characters[i + 1] <= 0xDFFF;
             char byte = '?';
             BOOL lacking = FALSE;
-            const int made = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, characters + i, pair ? 2 : 1,
-                                                 &byte, 1, "?", &lacking);
+            const int made = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, characters + i, pair ? 2 : 1, &byte, 1,
+                                                 "?", &lacking);
             text_ += made == 1 && lacking == FALSE ? byte : '?';
             i += pair ? 1 : 0;
         }

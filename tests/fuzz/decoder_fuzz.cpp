@@ -51,8 +51,8 @@ Taken iconv_takes(iconv_t to_utf32, const std::string& bytes, char32_t& characte
         if (next != reinterpret_cast<char*>(out) + 4) {
             return Taken::no_character;  // more than one character
         }
-        character = static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) |
-                                          (static_cast<std::uint32_t>(out[3]) << 24));
+        character =
+            static_cast<char32_t>(out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<std::uint32_t>(out[3]) << 24));
         return Taken::character;
     }
     return errno == EINVAL ? Taken::incomplete : Taken::no_character;

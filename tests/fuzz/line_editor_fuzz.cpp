@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.size() > bound) {
             std::abort();  // past the bound
         }
-        if (!pasted && editor.line_ended() && !line.empty() && !line_end(last) &&
-            last != settings.c_cc[VEOF] && i < size) {
+        if (!pasted && editor.line_ended() && !line.empty() && !line_end(last) && last != settings.c_cc[VEOF] &&
+            i < size) {
             std::abort();  // a typed line that ended on no line end
         }
         (void)editor.key_in_paste();

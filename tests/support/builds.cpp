@@ -6,7 +6,8 @@
 
 Target native_target()
 {
-    return Target{"native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5, std::chrono::milliseconds(500)};
+    return Target{
+        "native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5, std::chrono::milliseconds(500)};
 }
 
 Target windows_target(Build build)
@@ -16,8 +17,11 @@ Target windows_target(Build build)
     // Wine, started in a prefix made ready before, runs the program in well
     // under a second; more on a loaded machine. Its processes take a while
     // to go once the program has written its last.
-    Target target{clang ? "windows_clang" : "windows", wine_command(program),
-                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON, "\r\n", 10,
+    Target target{clang ? "windows_clang" : "windows",
+                  wine_command(program),
+                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON,
+                  "\r\n",
+                  10,
                   std::chrono::milliseconds(1000)};
     if (target.skip_reason.empty() && access(program.c_str(), R_OK) != 0) {
         target.skip_reason = "the Windows program was not built: " + program;
@@ -31,8 +35,12 @@ Target target(Build build)
     case Build::native:
         return native_target();
     case Build::native_static:
-        return Target{"static", Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      STATIC_SKIP_REASON, "\n", 5, std::chrono::milliseconds(500)};
+        return Target{"static",
+                      Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
+                      STATIC_SKIP_REASON,
+                      "\n",
+                      5,
+                      std::chrono::milliseconds(500)};
     case Build::windows:
     case Build::windows_clang:
         break;
@@ -70,8 +78,7 @@ std::string signal_skip_reason(int signal)
 Command wine_command(const std::string& program)
 {
     return Command{{WINE, program},
-                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8",
-                    "LC_ALL=ru_RU.UTF-8"}};
+                   {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8", "LC_ALL=ru_RU.UTF-8"}};
 }
 
 void PrintTo(Build build, std::ostream* out)

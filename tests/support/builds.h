@@ -14,12 +14,12 @@
 
 // Skips the test, giving the reason, where there is one (for the body of a
 // test or of its SetUp).
-#define SKIP_FOR(reason)                             \
-    do {                                             \
-        const std::string skip_reason_ = (reason);   \
-        if (!skip_reason_.empty()) {                 \
-            GTEST_SKIP() << skip_reason_;            \
-        }                                            \
+#define SKIP_FOR(reason)                                                                                               \
+    do {                                                                                                               \
+        const std::string skip_reason_ = (reason);                                                                     \
+        if (!skip_reason_.empty()) {                                                                                   \
+            GTEST_SKIP() << skip_reason_;                                                                              \
+        }                                                                                                              \
     } while (false)
 
 // Why a case under the locale is skipped: the locales other than C, POSIX and
@@ -31,9 +31,9 @@ std::string locale_skip_reason(const std::string& locale);
 struct Target {
     std::string name;
     Command command;
-    std::string skip_reason;  // empty when the target can run here
-    std::string line_break;   // what a written "\n" becomes on the way out
-    int timeout_seconds;      // how long a run may take before it counts as hung
+    std::string skip_reason;               // empty when the target can run here
+    std::string line_break;                // what a written "\n" becomes on the way out
+    int timeout_seconds;                   // how long a run may take before it counts as hung
     std::chrono::milliseconds exit_limit;  // how long it may go on after its last output, or a key
 };
 

@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -44,9 +44,8 @@ PreparedCommand::PreparedCommand(const Command& command)
                  [](const std::string& own) { return own.find('=') != std::string::npos; });
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        const bool replaced =
-            std::any_of(command.environment.begin(), command.environment.end(),
-                        [&](const std::string& own) { return same_name(variable, own); });
+        const bool replaced = std::any_of(command.environment.begin(), command.environment.end(),
+                                          [&](const std::string& own) { return same_name(variable, own); });
         if (!replaced) {
             strings_.push_back(variable);
         }
@@ -71,8 +70,7 @@ pid_t start_in_session(const Command& command, const posix_spawn_file_actions_t&
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const PreparedCommand prepared(command);
     pid_t child = -1;
-    const int error =
-        posix_spawnp(&child, prepared.argv()[0], &actions, &attributes, prepared.argv(), prepared.envp());
+    const int error = posix_spawnp(&child, prepared.argv()[0], &actions, &attributes, prepared.argv(), prepared.envp());
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         throw std::runtime_error("cannot start " + command.argv[0] + ": " + std::strerror(error));
@@ -398,8 +396,7 @@ std::string describe(int status)
         return "exited with status " + std::to_string(WEXITSTATUS(status));
     }
     if (WIFSIGNALED(status)) {
-        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" +
-               strsignal(WTERMSIG(status)) + ")";
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     }
     if (WIFSTOPPED(status)) {
         return "stopped by signal " + std::to_string(WSTOPSIG(status));
@@ -420,6 +417,6 @@ testing::AssertionResult killed_by(int status, int signal)
     if (WIFSIGNALED(status) && WTERMSIG(status) == signal) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "the program " << describe(status) << ", not killed by signal "
-                                       << signal << " (" << strsignal(signal) << ")";
+    return testing::AssertionFailure() << "the program " << describe(status) << ", not killed by signal " << signal
+                                       << " (" << strsignal(signal) << ")";
 }

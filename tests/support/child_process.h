@@ -84,8 +84,8 @@ struct Outcome {
 // its output, is killed, and run() throws. A native run takes milliseconds;
 // the defaults leave room for a loaded machine and the sanitizers, and let a
 // program that hangs fail its test soon.
-Outcome run(const Command& command, const Input& input, Output output = Output::pipe,
-            int timeout_seconds = 5, std::chrono::milliseconds exit_limit = std::chrono::milliseconds(500));
+Outcome run(const Command& command, const Input& input, Output output = Output::pipe, int timeout_seconds = 5,
+            std::chrono::milliseconds exit_limit = std::chrono::milliseconds(500));
 
 // The fields of /proc/PID/stat after the command's name, numbered from 0:
 // 0 the state ('R', 'S', 'T' stopped, 'Z' ended but not collected), 1 the

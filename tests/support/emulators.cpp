@@ -42,7 +42,8 @@ const std::vector<Emulator>& emulators()
          {"urxvt"},
          {"urxvt", "-e", "sh", "{script}"},
          {},
-         {{"middle_click", "primary", {"click", "2"}, {}, "y"}, {"shift_insert", "primary", {"key", "shift+Insert"}, {}, "y"}},
+         {{"middle_click", "primary", {"click", "2"}, {}, "y"},
+          {"shift_insert", "primary", {"key", "shift+Insert"}, {}, "y"}},
          {{"KP_Begin", "sends nothing for keypad 5 with Num Lock off"}}},
         {"kitty",
          {"kitty"},
@@ -62,8 +63,7 @@ const std::vector<Emulator>& emulators()
          {"sakura", "-x", "sh {script}"},
          {},
          {middle_click, shift_insert, ctrl_shift_v},
-         {{"F11", "switches to full screen"},
-          {"ctrl+shift+Right", "moves to the next tab", "q", "sakura", "3.8.9"}}},
+         {{"F11", "switches to full screen"}, {"ctrl+shift+Right", "moves to the next tab", "q", "sakura", "3.8.9"}}},
         {"qterminal",
          {"qterminal"},
          {"qterminal", "-e", "sh {script}"},
@@ -136,7 +136,8 @@ bool kept_here(const KeptKey& kept)
     if (kept.from_version.empty()) {
         return true;
     }
-    const Outcome installed = run(Command{{"dpkg-query", "--show", "--showformat=${Version}", kept.package}, {}}, Input(""));
+    const Outcome installed =
+        run(Command{{"dpkg-query", "--show", "--showformat=${Version}", kept.package}, {}}, Input(""));
     if (!WIFEXITED(installed.status) || WEXITSTATUS(installed.status) != 0 || installed.output.empty()) {
         return true;
     }

@@ -18,7 +18,7 @@ struct PasteAction {
     // Commands run instead, or before the X action, such as a multiplexer's
     // own paste; "{text}" stands for the text.
     std::vector<std::vector<std::string>> commands = {};
-    std::string confirm = {};          // the key that answers the terminal's question before it pastes
+    std::string confirm = {};  // the key that answers the terminal's question before it pastes
     // Why the paste comes unmarked whatever the program asks, where it does:
     // then its first character is the key, and the rest reaches the shell.
     std::string unmarked = {};
@@ -28,8 +28,8 @@ struct PasteAction {
 // Where only some versions keep it, the Debian package and its first version
 // that does.
 struct KeptKey {
-    std::string key;   // as the cases name it
-    std::string does;  // what the terminal does with it instead
+    std::string key;         // as the cases name it
+    std::string does;        // what the terminal does with it instead
     std::string then = "q";  // the key that ends the wait after it
     std::string package = {};
     std::string from_version = {};

@@ -16,6 +16,8 @@ struct MalformedUtf8 : NamedCase {
     std::string typed;  // what the terminal's decoder makes of the units
 };
 
+// A table of bytes, a case a line, as written.
+// clang-format off
 inline const MalformedUtf8 malformed_utf8[] = {
     {{"continuation_alone"}, "\x80" "a", "?a"},
     {{"byte_no_character_starts_with"}, "\xFF" "a", "?a"},
@@ -32,5 +34,6 @@ inline const MalformedUtf8 malformed_utf8[] = {
     {{"surrogate"}, "\xED\xA0\x80" "a", "???a"},
     {{"past_u10ffff"}, "\xF4\x90\x80\x80" "a", "????a"},
 };
+// clang-format on
 
 #endif

@@ -31,9 +31,8 @@ using Clock = std::chrono::steady_clock;
 std::string describe_settings(const termios& t)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o speeds %u/%u c_cc",
-                  t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)),
-                  static_cast<unsigned>(cfgetospeed(&t)));
+    std::snprintf(text, sizeof text, "iflag %#o oflag %#o cflag %#o lflag %#o speeds %u/%u c_cc", t.c_iflag, t.c_oflag,
+                  t.c_cflag, t.c_lflag, static_cast<unsigned>(cfgetispeed(&t)), static_cast<unsigned>(cfgetospeed(&t)));
     std::string described = text;
     for (const cc_t c : t.c_cc) {
         std::snprintf(text, sizeof text, " %02X", static_cast<unsigned>(c));
@@ -44,9 +43,9 @@ std::string describe_settings(const termios& t)
 
 bool same_settings(const termios& a, const termios& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 termios settings_of(int fd)
@@ -84,8 +83,8 @@ void reset_process_for_exec()
 
 // What a process of the terminal's foreground group is doing, as /proc tells.
 struct Activity {
-    bool reading = false;  // asleep in a read of the terminal
-    bool waiting = false;  // asleep waiting for a child
+    bool reading = false;    // asleep in a read of the terminal
+    bool waiting = false;    // asleep waiting for a child
     long long switches = 0;  // context switches so far
 };
 
@@ -241,9 +240,7 @@ std::string without_control_sequences(const std::string& text)
     return result;
 }
 
-
-Terminal::Terminal(const Command& command, Streams streams, std::chrono::milliseconds patience)
-    : patience_(patience)
+Terminal::Terminal(const Command& command, Streams streams, std::chrono::milliseconds patience) : patience_(patience)
 {
     int input[2] = {-1, -1};
     if (streams.piped_input) {
@@ -272,10 +269,9 @@ Terminal::Terminal(const Command& command, Streams streams, std::chrono::millise
         fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     }
 
-    const bool names_itself = std::any_of(command.environment.begin(), command.environment.end(),
-                                          [](const std::string& variable) {
-                                              return variable == "TERM" || variable.rfind("TERM=", 0) == 0;
-                                          });
+    const bool names_itself =
+        std::any_of(command.environment.begin(), command.environment.end(),
+                    [](const std::string& variable) { return variable == "TERM" || variable.rfind("TERM=", 0) == 0; });
     const PreparedCommand prepared(names_itself ? command : with_variable(command, "TERM=xterm"));
     child_ = fork();
     if (child_ < 0) {
@@ -351,8 +347,7 @@ Terminal::~Terminal()
 
 testing::AssertionResult Terminal::shows(const std::string& text, size_t from)
 {
-    return wait_until([&] { return screen_.find(text, from) != std::string::npos; },
-                      "the screen to show " + hex(text));
+    return wait_until([&] { return screen_.find(text, from) != std::string::npos; }, "the screen to show " + hex(text));
 }
 
 testing::AssertionResult Terminal::shows_letters(const std::string& letters)
@@ -397,8 +392,7 @@ testing::AssertionResult Terminal::stays_quiet(std::chrono::milliseconds how_lon
     if (screen_ == before) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "the screen changed from " << hex(before) << " to "
-                                       << hex(screen_);
+    return testing::AssertionFailure() << "the screen changed from " << hex(before) << " to " << hex(screen_);
 }
 
 void Terminal::type(const std::string& bytes)
@@ -461,12 +455,11 @@ testing::AssertionResult Terminal::settings_as_before()
     read_available(std::chrono::milliseconds(0));
     const termios now = settings_of(slave_);
     if (!same_settings(now, before_)) {
-        return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now)
-                                           << " instead of " << describe_settings(before_);
+        return testing::AssertionFailure() << "the terminal's settings are " << describe_settings(now) << " instead of "
+                                           << describe_settings(before_);
     }
     if (marks_pastes()) {
-        return testing::AssertionFailure() << "the terminal was left marking pastes; the screen shows "
-                                           << hex(screen_);
+        return testing::AssertionFailure() << "the terminal was left marking pastes; the screen shows " << hex(screen_);
     }
     return testing::AssertionSuccess();
 }

@@ -163,5 +163,4 @@ private:
 // move the cursor or switch modes, and without carriage returns.
 std::string without_control_sequences(const std::string& text);
 
-
 #endif

@@ -10,7 +10,7 @@
 #include <utility>
 
 inline const std::string prompt_text = "Введите слово: ";
-inline const std::string label_text = "Определение: ";  // before a definition
+inline const std::string label_text = "Определение: ";                    // before a definition
 inline const std::string not_found_text = "Такого слова в словаре нет.";  // without its line break
 
 // The definitions of the four words.

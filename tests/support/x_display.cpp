@@ -84,10 +84,9 @@ XDisplay::XDisplay()
     }
     // Xvfb writes the number it found free to its standard output once it
     // takes clients.
-    server_ = spawn(Command{{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                             "-noreset"},
-                            {}},
-                    -1, ready[1]);
+    server_ =
+        spawn(Command{{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {}},
+              -1, ready[1]);
     close(ready[1]);
     std::string number;
     const auto line = [](const std::string& text) { return text.find('\n') != std::string::npos; };
@@ -164,7 +163,8 @@ void XDisplay::set_selection(const std::string& selection, const std::string& te
     }
     // xclip keeps running in the foreground, to hand the text to whoever
     // pastes it.
-    const pid_t pid = spawn(Command{{"xclip", "-quiet", "-selection", selection, "-in"}, {"DISPLAY=" + name_}}, in[0], -1);
+    const pid_t pid =
+        spawn(Command{{"xclip", "-quiet", "-selection", selection, "-in"}, {"DISPLAY=" + name_}}, in[0], -1);
     close(in[0]);
     started_.push_back(pid);
     const bool written = write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());

@@ -14,8 +14,7 @@ int main()
         char from_oem[2] = {};
         CharToOemA(source, to_oem);
         OemToCharA(source, from_oem);
-        std::printf("%02X %02X %02X\n", value,
-                    static_cast<unsigned char>(to_oem[0]),
+        std::printf("%02X %02X %02X\n", value, static_cast<unsigned char>(to_oem[0]),
                     static_cast<unsigned char>(from_oem[0]));
     }
     return 0;

@@ -61,16 +61,16 @@ int main(int argc, char** argv)
         }
     }
     DWORD written = 0;
-    if (WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()),
-                           &written) == 0) {
+    if (WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), keys.data(), static_cast<DWORD>(keys.size()), &written) ==
+        0) {
         return 3;  // no console
     }
     std::string command_line = std::string("\"") + argv[2] + "\"";
     STARTUPINFOA start = {};
     start.cb = sizeof start;
     PROCESS_INFORMATION process = {};
-    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                       &process) == 0) {
+    if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process) ==
+        0) {
         return 4;
     }
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -56,15 +56,18 @@ int main(int argc, char** argv)
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) != 0 && fixed != nullptr) {
-        const auto part = [](DWORD word, bool high) { return static_cast<unsigned>(high ? HIWORD(word) : LOWORD(word)); };
-        std::printf("FileVersion %u.%u.%u.%u\n", part(fixed->dwFileVersionMS, true), part(fixed->dwFileVersionMS, false),
-                    part(fixed->dwFileVersionLS, true), part(fixed->dwFileVersionLS, false));
+        const auto part = [](DWORD word, bool high) {
+            return static_cast<unsigned>(high ? HIWORD(word) : LOWORD(word));
+        };
+        std::printf("FileVersion %u.%u.%u.%u\n", part(fixed->dwFileVersionMS, true),
+                    part(fixed->dwFileVersionMS, false), part(fixed->dwFileVersionLS, true),
+                    part(fixed->dwFileVersionLS, false));
         std::printf("ProductVersion %u.%u.%u.%u\n", part(fixed->dwProductVersionMS, true),
                     part(fixed->dwProductVersionMS, false), part(fixed->dwProductVersionLS, true),
                     part(fixed->dwProductVersionLS, false));
     }
-    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
-                                L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+                                L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
         wchar_t* value = nullptr;
         if (VerQueryValueW(data.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) != 0 &&
