@@ -37,7 +37,7 @@ namespace {
 constexpr const char* strace = "/usr/bin/strace";
 
 struct Failure : NamedCase {
-    const char* call;
+    const char* call;  // as strace names it; ?name where only some machines have it (fcntl64 on i386)
     const char* error;
 };
 
@@ -67,7 +67,10 @@ Outcome run(const Command& command)
 {
     Terminal terminal(command);
     Outcome result;
-    (void)terminal.shows(prompt_text);  // no prompt where its write failed
+    // No prompt where its write failed: then the typing comes a second on.
+    terminal.set_patience(std::chrono::seconds(1));
+    (void)terminal.shows(prompt_text);
+    terminal.set_patience(Terminal::default_patience);
     terminal.type("дом\rq");
     result.ended = terminal.ended();
     result.status = terminal.status();
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Failure{{"read_interrupted"}, "read", "EINTR"}, Failure{{"read_failing"}, "read", "EIO"},
                     Failure{{"write_interrupted"}, "write", "EINTR"}, Failure{{"write_failing"}, "write", "EIO"},
                     Failure{{"openat_interrupted"}, "openat", "EINTR"}, Failure{{"openat_failing"}, "openat", "EIO"},
-                    Failure{{"ioctl_failing"}, "ioctl", "EIO"}, Failure{{"fcntl_failing"}, "fcntl", "EINVAL"},
+                    Failure{{"ioctl_failing"}, "ioctl", "EIO"}, Failure{{"fcntl_failing"}, "fcntl,?fcntl64", "EINVAL"},
                     Failure{{"rt_sigaction_failing"}, "rt_sigaction", "EINVAL"},
                     Failure{{"rt_sigprocmask_failing"}, "rt_sigprocmask", "EINVAL"},
                     Failure{{"close_failing"}, "close", "EIO"}),
