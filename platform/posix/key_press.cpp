@@ -1,6 +1,6 @@
 #include "key_press.h"
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ bool digits(const std::string& text)
 }
 
 // ---------------------------------------------------------------------------
-// The second layer: what a shape is, once the first has it.
+// The second layer's rules: what a finished shape is.
 
 // A CSI whose parameters start with a private marker is a terminal's reply
 // (DA1, DA2, DECRQM, the colour scheme), taken whole up to a reply's bound.
@@ -90,120 +90,294 @@ Csi classify_csi(unsigned char final_byte, const std::string& parameters, const 
 // Otherwise the introducer was Alt with its character (Alt+], Alt+Shift+P),
 // and the byte came with it: a person who presses those types on at a
 // person's pace.
-bool starts_a_reply(KeyPress::StringKind kind, unsigned char byte)
+bool starts_a_reply(bool osc, bool dcs, unsigned char byte)
 {
-    switch (kind) {
-    case KeyPress::StringKind::osc:
+    if (osc) {
         return byte >= '0' && byte <= '9';
-    case KeyPress::StringKind::dcs:
-        return (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' || byte == '=';
-    case KeyPress::StringKind::other:
-        return byte >= 0x20 && byte <= 0x7E;
     }
-    return false;
+    if (dcs) {
+        return (byte >= '0' && byte <= '9') || byte == '$' || byte == '>' || byte == '+' || byte == '!' || byte == '=';
+    }
+    return byte >= 0x20 && byte <= 0x7E;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The first layer: the shapes terminals send, as a transition table. For the
-// shape the bytes so far have, the first row whose shapes hold it and whose
-// byte range holds the next byte says what the byte does. After a bounded
-// row, a key that has reached its bound (a reply's, where the bytes so far
-// are one) ends there; nothing bounds a paste or a control string.
+// The first layer: the shapes terminals send, as a state table. For each
+// shape, its rows in order: the first whose byte range holds the next byte
+// (and that applies in this charset) says what the byte does, and which
+// shape the bytes have after it, unless the action ends the key with this
+// byte. After a bounded row, a key that has reached its bound (a reply's,
+// where the bytes so far are one) ends there; nothing bounds a paste or a
+// control string.
+
+enum class KeyPress::Shape : unsigned char {
+    ground,         // nothing yet
+    character,      // inside a character of several bytes
+    escape,         // after ESC, or several: Alt with what follows
+    csi_entry,      // after ESC [ (or the eight-bit CSI)
+    csi,            // in a CSI's parameters and intermediates
+    linux_key,      // after ESC [ [: the Linux console's F1..F5
+    ss3,            // after ESC O (or the eight-bit SS3)
+    mouse,          // an X10 mouse report's values
+    paste,          // inside a bracketed paste
+    string_entry,   // a control string's introducer: a key unless more comes at once
+    string,         // inside a control string
+    string_escape,  // an ESC in a control string: ST, or the string cut short
+    done
+};
+
+// What a row does with its byte besides giving the next shape. Each action
+// that may end the key says so: the key ends with this byte.
+enum class KeyPress::Action : unsigned char {
+    none,
+    restart,  // ESC: what came before is forgotten, a sequence starts; at the key's bound it ends
+    decode,   // a byte of a character: the key ends once the character is whole
+    csi,      // a CSI starts: no parameters yet
+    osc,      // a control string starts: which one
+    dcs,
+    other_string,
+    parameter,     // a CSI's parameter byte (after an intermediate, one more intermediate)
+    intermediate,  // a CSI's intermediate byte; a number and '$' is rxvt's Shift+editing key, whole
+    final_byte,    // a CSI's final byte: the key ends, unless a mouse report's values or a paste follow
+    mouse_value,   // the key ends with the report's last value
+    paste_byte,    // the key ends with the end marker
+    string_start,  // the first byte after the introducer: a string, or Alt with the introducer's character
+    string_byte,   // the key ends with BEL (an OSC's) or the eight-bit ST
+    string_end,    // ESC \: the string is whole
+    cut_short,     // ESC and anything else in a string: the ESC starts a key of its own
+};
+
+enum class KeyPress::StringKind : unsigned char { osc, dcs, other };
+
+// What the bytes so far are: plain bytes (a character, Alt with a key, SS3,
+// the Linux console's keys), a CSI, an X10 mouse report, a paste, a control
+// string's introducer alone, or a control string.
+enum class KeyPress::Collected : unsigned char { plain, csi, x10_mouse, paste, introducer, string };
 
 struct KeyPress::Row {
-    unsigned shapes;  // a set of shapes (shapes() below)
     unsigned char first;
     unsigned char last;
+    Action action;
+    Shape next;
     bool bounded;
-    Step step;
+    bool c1_only = false;  // only where bytes 80..9F are controls
+};
+
+struct KeyPress::Rows {
+    std::span<const Row> rows;
 };
 
 namespace {
 
-using Shape = KeyPress::Shape;
-
-constexpr unsigned bit(Shape shape) noexcept
-{
-    return 1u << static_cast<unsigned>(shape);
-}
-
-constexpr unsigned shapes(std::initializer_list<Shape> list) noexcept
-{
-    unsigned set = 0;
-    for (const Shape shape : list) {
-        set |= bit(shape);
-    }
-    return set;
-}
-
-// Whether the key's bound applies after the row's step.
 constexpr bool bounded = true;
 constexpr bool unbounded = false;
+constexpr bool c1_only = true;
 
 }  // namespace
 
-const KeyPress::Row KeyPress::rows[] = {
-    // ESC starts a sequence anywhere but inside a paste or a control string,
-    // where it is text or the start of the terminator: what came before it
-    // was cut short, and belongs to this key. So a key never ends on an ESC,
-    // but at its bound.
-    {shapes({Shape::ground, Shape::character, Shape::escape, Shape::csi_entry, Shape::csi, Shape::linux_key, Shape::ss3,
-             Shape::mouse, Shape::string_escape}),
-     escape, escape, unbounded, &KeyPress::start_escape},
-    // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or
-    // Alt with a character.
-    {shapes({Shape::escape}), '[', '[', bounded, &KeyPress::begin_csi},
-    {shapes({Shape::escape}), 'O', 'O', bounded, &KeyPress::begin_ss3},
-    {shapes({Shape::escape}), ']', ']', bounded, &KeyPress::begin_osc},
-    {shapes({Shape::escape}), 'P', 'P', bounded, &KeyPress::begin_dcs},
-    {shapes({Shape::escape}), 'X', 'X', bounded, &KeyPress::begin_other_string},
-    {shapes({Shape::escape}), '^', '_', bounded, &KeyPress::begin_other_string},
+// The rows of each shape.
+struct KeyPress::Table {
+
+    // An ESC starts a sequence anywhere but inside a paste or a control string,
+    // where it is text or the start of the terminator: what came before it was
+    // cut short, and belongs to this key. So a key never ends on an ESC, but at
+    // its bound.
+    static constexpr Row restart_row = {escape, escape, Action::restart, Shape::escape, unbounded};
+
     // A character of the charset, or an eight-bit introducer where bytes
-    // 80..9F are controls; once begun, the rest of its bytes.
-    {shapes({Shape::ground, Shape::escape}), 0x00, 0xFF, bounded, &KeyPress::start_character},
-    {shapes({Shape::character}), 0x00, 0xFF, bounded, &KeyPress::continue_character},
+    // 80..9F are controls: CSI and SS3 as ESC [ and ESC O, and the control
+    // strings'.
+    static constexpr Row ground[] = {
+        restart_row,
+        {c1_csi, c1_csi, Action::csi, Shape::csi_entry, bounded, c1_only},
+        {c1_ss3, c1_ss3, Action::none, Shape::ss3, bounded, c1_only},
+        {c1_osc, c1_osc, Action::osc, Shape::string_entry, bounded, c1_only},
+        {c1_dcs, c1_dcs, Action::dcs, Shape::string_entry, bounded, c1_only},
+        {c1_sos, c1_sos, Action::other_string, Shape::string_entry, bounded, c1_only},
+        {c1_pm, c1_apc, Action::other_string, Shape::string_entry, bounded, c1_only},
+        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+    };
+
+    static constexpr Row character[] = {
+        restart_row,
+        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+    };
+
+    // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or Alt
+    // with a character.
+    static constexpr Row escape_rows[] = {
+        restart_row,
+        {'[', '[', Action::csi, Shape::csi_entry, bounded},
+        {'O', 'O', Action::none, Shape::ss3, bounded},
+        {']', ']', Action::osc, Shape::string_entry, bounded},
+        {'P', 'P', Action::dcs, Shape::string_entry, bounded},
+        {'X', 'X', Action::other_string, Shape::string_entry, bounded},
+        {'^', '_', Action::other_string, Shape::string_entry, bounded},
+        {c1_csi, c1_csi, Action::csi, Shape::csi_entry, bounded, c1_only},
+        {c1_ss3, c1_ss3, Action::none, Shape::ss3, bounded, c1_only},
+        {c1_osc, c1_osc, Action::osc, Shape::string_entry, bounded, c1_only},
+        {c1_dcs, c1_dcs, Action::dcs, Shape::string_entry, bounded, c1_only},
+        {c1_sos, c1_sos, Action::other_string, Shape::string_entry, bounded, c1_only},
+        {c1_pm, c1_apc, Action::other_string, Shape::string_entry, bounded, c1_only},
+        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+    };
+
     // CSI: parameter bytes 30..3F, intermediate bytes 20..2F, then the final
     // byte, 40..7E as terminals send it, though any other byte ends it too.
-    // ESC [ [ and a byte is the Linux console's F1..F5.
-    {shapes({Shape::csi_entry}), '[', '[', bounded, &KeyPress::begin_linux_key},
-    {shapes({Shape::csi_entry, Shape::csi}), 0x30, 0x3F, bounded, &KeyPress::add_parameter},
-    {shapes({Shape::csi_entry, Shape::csi}), 0x20, 0x2F, bounded, &KeyPress::add_intermediate},
-    {shapes({Shape::csi_entry, Shape::csi}), 0x00, 0xFF, bounded, &KeyPress::end_csi},
-    {shapes({Shape::linux_key}), 0x00, 0xFF, bounded, &KeyPress::end},
+    // ESC [ [ and a byte is the Linux console's F1..F5. ESC [ M is an X10 mouse
+    // report, three values after it; ESC [ 200 ~ starts a paste.
+    static constexpr Row csi_entry[] = {
+        restart_row,
+        {'[', '[', Action::none, Shape::linux_key, bounded},
+        {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
+        {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
+        {'M', 'M', Action::final_byte, Shape::mouse, bounded},
+        {'~', '~', Action::final_byte, Shape::paste, bounded},
+        {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
+    };
+
+    static constexpr Row csi[] = {
+        restart_row,
+        {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
+        {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
+        {'M', 'M', Action::final_byte, Shape::mouse, bounded},
+        {'~', '~', Action::final_byte, Shape::paste, bounded},
+        {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
+    };
+
+    static constexpr Row linux_key[] = {
+        restart_row,
+        {0x00, 0xFF, Action::none, Shape::done, bounded},
+    };
+
     // SS3: one byte, with parameters before it where a terminal sends them
     // (ESC O 2 P, ESC O 1 ; 5 P).
-    {shapes({Shape::ss3}), '0', '9', bounded, &KeyPress::stay},
-    {shapes({Shape::ss3}), ';', ';', bounded, &KeyPress::stay},
-    {shapes({Shape::ss3}), 0x00, 0xFF, bounded, &KeyPress::end},
-    {shapes({Shape::mouse}), 0x00, 0xFF, bounded, &KeyPress::add_mouse_value},
-    {shapes({Shape::paste}), 0x00, 0xFF, unbounded, &KeyPress::add_to_paste},
+    static constexpr Row ss3[] = {
+        restart_row,
+        {'0', '9', Action::none, Shape::ss3, bounded},
+        {';', ';', Action::none, Shape::ss3, bounded},
+        {0x00, 0xFF, Action::none, Shape::done, bounded},
+    };
+
+    static constexpr Row mouse[] = {
+        restart_row,
+        {0x00, 0xFF, Action::mouse_value, Shape::mouse, bounded},
+    };
+
+    static constexpr Row paste[] = {
+        {0x00, 0xFF, Action::paste_byte, Shape::paste, unbounded},
+    };
+
     // A control string, up to its terminator: ST (ESC \, or 9C where it is a
     // control), or BEL for an OSC.
-    {shapes({Shape::string_entry}), escape, escape, bounded, &KeyPress::begin_string_escape},
-    {shapes({Shape::string_entry}), 0x00, 0xFF, bounded, &KeyPress::start_string},
-    {shapes({Shape::string}), escape, escape, unbounded, &KeyPress::begin_string_escape},
-    {shapes({Shape::string}), 0x00, 0xFF, unbounded, &KeyPress::add_to_string},
-    {shapes({Shape::string_escape}), '\\', '\\', unbounded, &KeyPress::end_string},
-    {shapes({Shape::string_escape}), 0x00, 0xFF, unbounded, &KeyPress::cut_string_short},
-    {shapes({Shape::done}), 0x00, 0xFF, bounded, &KeyPress::stay},
+    static constexpr Row string_entry[] = {
+        {escape, escape, Action::none, Shape::string_escape, bounded},
+        {0x00, 0xFF, Action::string_start, Shape::string, bounded},
+    };
+
+    static constexpr Row string[] = {
+        {escape, escape, Action::none, Shape::string_escape, unbounded},
+        {0x00, 0xFF, Action::string_byte, Shape::string, unbounded},
+    };
+
+    static constexpr Row string_escape[] = {
+        restart_row,
+        {'\\', '\\', Action::string_end, Shape::done, unbounded},
+        {0x00, 0xFF, Action::cut_short, Shape::escape, unbounded},
+    };
+
+    static constexpr Row done[] = {
+        {0x00, 0xFF, Action::none, Shape::done, bounded},
+    };
 };
+
+KeyPress::Rows KeyPress::rows_of(Shape shape)
+{
+    switch (shape) {
+    case Shape::ground:
+        return {Table::ground};
+    case Shape::character:
+        return {Table::character};
+    case Shape::escape:
+        return {Table::escape_rows};
+    case Shape::csi_entry:
+        return {Table::csi_entry};
+    case Shape::csi:
+        return {Table::csi};
+    case Shape::linux_key:
+        return {Table::linux_key};
+    case Shape::ss3:
+        return {Table::ss3};
+    case Shape::mouse:
+        return {Table::mouse};
+    case Shape::paste:
+        return {Table::paste};
+    case Shape::string_entry:
+        return {Table::string_entry};
+    case Shape::string:
+        return {Table::string};
+    case Shape::string_escape:
+        return {Table::string_escape};
+    case Shape::done:
+        break;
+    }
+    return {Table::done};
+}
 
 void KeyPress::add(unsigned char byte)
 {
     ++length_;
-    const unsigned shape = bit(shape_);
-    for (const Row& row : rows) {
-        if ((row.shapes & shape) != 0 && byte >= row.first && byte <= row.last) {
-            (this->*row.step)(byte);
-            const std::size_t bound = terminals_own_ ? longest_reply : longest_key;
-            if (row.bounded && length_ >= bound && shape_ != Shape::paste && shape_ != Shape::string) {
-                shape_ = Shape::done;
-            }
-            return;
+    for (const Row& row : rows_of(shape_).rows) {
+        if (byte < row.first || byte > row.last || (row.c1_only && !c1_controls_)) {
+            continue;
         }
+        shape_ = row.next;
+        if (act(row.action, byte)) {
+            shape_ = Shape::done;
+        }
+        if (row.bounded && length_ >= bound() && shape_ != Shape::paste && shape_ != Shape::string) {
+            shape_ = Shape::done;
+        }
+        return;
     }
+}
+
+bool KeyPress::wants_more() const
+{
+    return shape_ != Shape::done;
+}
+
+// ---------------------------------------------------------------------------
+// The second layer: from what the first collected, whether the bytes are the
+// terminal's own (a report, a reply, a control string), which the wait
+// skips, or a key press; and so which bound holds while they come.
+
+bool KeyPress::terminals_own() const
+{
+    switch (collected_) {
+    case Collected::csi:
+        // A reply is one from its private marker on; a report, from the
+        // final byte that no key sends.
+        return reply_so_far(parameters_) ||
+               (final_ != 0 && classify_csi(final_, parameters_, intermediates_) == Csi::terminals_own);
+    case Collected::x10_mouse:
+        // ESC [ M with no values after it is st's Ctrl+Delete.
+        return !(shape_ == Shape::done && mouse_left_ == 3);
+    case Collected::string:
+        return true;
+    case Collected::plain:
+    case Collected::paste:
+    case Collected::introducer:  // Alt with the introducer's character
+        break;
+    }
+    return false;
+}
+
+std::size_t KeyPress::bound() const
+{
+    return terminals_own() ? longest_reply : longest_key;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,19 +418,17 @@ void KeyPress::no_more()
 {
     // A string whose next byte did not come in time is given up, and is no
     // key press either; an introducer alone is Alt with its character, a
-    // key; so is ESC [ M with no values.
+    // key.
     if (shape_ == Shape::string || shape_ == Shape::string_escape) {
-        terminals_own_ = true;
-    }
-    if (shape_ == Shape::mouse && mouse_left_ == 3) {
-        terminals_own_ = false;
+        collected_ = Collected::string;
     }
     shape_ = Shape::done;
 }
 
 KeyPress::KeyPress(const terminal_charset::Charset* charset)
     : characters_(charset != nullptr ? charset->decoder() : nullptr),
-      c1_controls_(charset != nullptr && charset->has_c1_controls())
+      c1_controls_(charset != nullptr && charset->has_c1_controls()), shape_(Shape::ground),
+      collected_(Collected::plain), string_kind_(StringKind::other)
 {
 }
 
@@ -264,164 +436,120 @@ void KeyPress::reset()
 {
     drop_character();
     shape_ = Shape::ground;
+    collected_ = Collected::plain;
     length_ = 0;
     parameters_.clear();
     intermediates_.clear();
+    final_ = 0;
     mouse_left_ = 0;
     paste_matched_ = 0;
     string_kind_ = StringKind::other;
-    terminals_own_ = false;
 }
 
 // ---------------------------------------------------------------------------
-// The steps of the table.
+// The actions of the table. Each returns whether the key ends with the byte.
 
-// An ESC: a sequence starts, and whatever came before it is forgotten.
-void KeyPress::start_escape(unsigned char)
+bool KeyPress::act(Action action, unsigned char byte)
 {
-    drop_character();
-    terminals_own_ = false;
-    parameters_.clear();
-    intermediates_.clear();
-    shape_ = length_ >= longest_key ? Shape::done : Shape::escape;
+    switch (action) {
+    case Action::none:
+        return false;
+    case Action::restart:
+        restart();
+        return length_ >= longest_key;
+    case Action::decode:
+        return decode(byte);
+    case Action::csi:
+        parameters_.clear();
+        intermediates_.clear();
+        final_ = 0;
+        collected_ = Collected::csi;
+        return false;
+    case Action::osc:
+    case Action::dcs:
+    case Action::other_string:
+        string_kind_ = action == Action::osc   ? StringKind::osc
+                       : action == Action::dcs ? StringKind::dcs
+                                               : StringKind::other;
+        collected_ = Collected::introducer;
+        return false;
+    case Action::parameter:
+        (intermediates_.empty() ? parameters_ : intermediates_) += static_cast<char>(byte);
+        return false;
+    case Action::intermediate:
+        if (byte == '$' && intermediates_.empty() && digits(parameters_)) {
+            return true;
+        }
+        intermediates_ += static_cast<char>(byte);
+        return false;
+    case Action::final_byte:
+        return final_byte(byte);
+    case Action::mouse_value:
+        return mouse_value(byte);
+    case Action::paste_byte:
+        return paste_byte(byte);
+    case Action::string_start:
+        return string_start(byte);
+    case Action::string_byte:
+        return string_byte(byte);
+    case Action::string_end:
+        collected_ = Collected::string;  // also an empty one, right after its introducer
+        return true;
+    case Action::cut_short:
+        return cut_string_short(byte);
+    }
+    return false;
 }
 
-// The first byte of a character, or an eight-bit introducer where bytes
-// 80..9F are controls: CSI (9B) and SS3 (8F) as ESC [ and ESC O, and the
-// control strings' own.
-void KeyPress::start_character(unsigned char byte)
+// An ESC: a sequence starts, and whatever came before it is forgotten.
+void KeyPress::restart()
 {
-    if (c1_controls_) {
-        switch (byte) {
-        case c1_csi:
-            begin_csi(byte);
-            return;
-        case c1_ss3:
-            begin_ss3(byte);
-            return;
-        case c1_osc:
-            begin_string(StringKind::osc);
-            return;
-        case c1_dcs:
-            begin_string(StringKind::dcs);
-            return;
-        case c1_sos:
-        case c1_pm:
-        case c1_apc:
-            begin_string(StringKind::other);
-            return;
-        default:
-            break;
-        }
-    }
-    continue_character(byte);
+    drop_character();
+    collected_ = Collected::plain;
+    parameters_.clear();
+    intermediates_.clear();
+    final_ = 0;
 }
 
 // One byte of a character through the charset's decoder: the character is
-// done unless the decoder waits for more of it. In a multibyte charset
+// whole unless the decoder waits for more of it. In a multibyte charset
 // (UTF-8, GB18030, ...) a character is all its bytes.
-void KeyPress::continue_character(unsigned char byte)
+bool KeyPress::decode(unsigned char byte)
 {
-    shape_ = Shape::done;
-    if (characters_ != nullptr) {
-        std::string ignored;
-        const char c = static_cast<char>(byte);
-        characters_->decode(&c, 1, ignored);
-        if (characters_->incomplete()) {
-            shape_ = Shape::character;
-        }
+    if (characters_ == nullptr) {
+        return true;
     }
+    std::string ignored;
+    const char c = static_cast<char>(byte);
+    characters_->decode(&c, 1, ignored);
+    return !characters_->incomplete();
 }
 
-void KeyPress::begin_csi(unsigned char)
+// The final byte: the CSI is whole, unless it is ESC [ M with three values
+// to come or ESC [ 200 ~ with a paste; the rows for 'M' and '~' go on to
+// those.
+bool KeyPress::final_byte(unsigned char byte)
 {
-    parameters_.clear();
-    intermediates_.clear();
-    shape_ = Shape::csi_entry;
-}
-
-void KeyPress::begin_ss3(unsigned char)
-{
-    shape_ = Shape::ss3;
-}
-
-void KeyPress::begin_osc(unsigned char)
-{
-    begin_string(StringKind::osc);
-}
-
-void KeyPress::begin_dcs(unsigned char)
-{
-    begin_string(StringKind::dcs);
-}
-
-void KeyPress::begin_other_string(unsigned char)
-{
-    begin_string(StringKind::other);
-}
-
-void KeyPress::begin_linux_key(unsigned char)
-{
-    shape_ = Shape::linux_key;
-}
-
-// A parameter byte; after an intermediate, one more intermediate.
-void KeyPress::add_parameter(unsigned char byte)
-{
-    shape_ = Shape::csi;
-    if (!intermediates_.empty()) {
-        intermediates_ += static_cast<char>(byte);
-        return;
-    }
-    parameters_ += static_cast<char>(byte);
-    if (reply_so_far(parameters_)) {
-        terminals_own_ = true;
-    }
-}
-
-// An intermediate byte; a number and '$' is rxvt's editing key with Shift,
-// whole without a final byte (ESC [ 3 $).
-void KeyPress::add_intermediate(unsigned char byte)
-{
-    if (byte == '$' && intermediates_.empty() && digits(parameters_)) {
-        shape_ = Shape::done;
-        return;
-    }
-    intermediates_ += static_cast<char>(byte);
-    shape_ = Shape::csi;
-}
-
-void KeyPress::end_csi(unsigned char final_byte)
-{
-    shape_ = Shape::done;
-    switch (classify_csi(final_byte, parameters_, intermediates_)) {
+    final_ = byte;
+    switch (classify_csi(byte, parameters_, intermediates_)) {
     case Csi::x10_mouse:
-        terminals_own_ = true;
+        collected_ = Collected::x10_mouse;
         mouse_left_ = 3;
         drop_character();
-        shape_ = Shape::mouse;
-        break;
+        return false;
     case Csi::paste:
-        shape_ = Shape::paste;
-        break;
+        collected_ = Collected::paste;
+        return false;
     case Csi::terminals_own:
-        terminals_own_ = true;
-        break;
     case Csi::key:
         break;
     }
-}
-
-void KeyPress::stay(unsigned char) {}
-
-void KeyPress::end(unsigned char)
-{
-    shape_ = Shape::done;
+    return true;
 }
 
 // An X10 mouse report's value is one character of the terminal's charset:
 // a byte, or in UTF-8 (mode 1005, for columns and rows past 95) two.
-void KeyPress::add_mouse_value(unsigned char byte)
+bool KeyPress::mouse_value(unsigned char byte)
 {
     std::size_t values = 1;
     if (characters_ != nullptr) {
@@ -431,76 +559,54 @@ void KeyPress::add_mouse_value(unsigned char byte)
         values = characters_->incomplete() ? 0 : decoded.size();
     }
     mouse_left_ = values >= mouse_left_ ? 0 : mouse_left_ - values;
-    if (mouse_left_ == 0) {
-        drop_character();
-        shape_ = Shape::done;
+    if (mouse_left_ > 0) {
+        return false;
     }
+    drop_character();
+    return true;
 }
 
 // A paste ends with ESC [ 201 ~, or the eight-bit CSI and 201 ~ where it is
 // a control; every other byte is text.
-void KeyPress::add_to_paste(unsigned char byte)
+bool KeyPress::paste_byte(unsigned char byte)
 {
     if (byte == static_cast<unsigned char>(paste_end[paste_matched_])) {
-        if (++paste_matched_ == paste_end.size()) {
-            shape_ = Shape::done;
-        }
-    } else if (c1_controls_ && byte == c1_csi) {
+        return ++paste_matched_ == paste_end.size();
+    }
+    if (c1_controls_ && byte == c1_csi) {
         paste_matched_ = 2;  // the eight-bit CSI, as ESC [
     } else {
         paste_matched_ = byte == escape ? 1 : 0;
     }
-}
-
-void KeyPress::begin_string(StringKind kind)
-{
-    string_kind_ = kind;
-    shape_ = Shape::string_entry;
-}
-
-// An ESC right after the introducer (an empty string's ST, or the
-// introducer cut short), or in the string.
-void KeyPress::begin_string_escape(unsigned char)
-{
-    shape_ = Shape::string_escape;
+    return false;
 }
 
 // The first byte after the introducer, come at once: a control string if it
 // starts as a reply does, otherwise the introducer was Alt with its
 // character, and this byte came with it.
-void KeyPress::start_string(unsigned char byte)
+bool KeyPress::string_start(unsigned char byte)
 {
-    if (!starts_a_reply(string_kind_, byte)) {
-        shape_ = Shape::done;
-        return;
+    if (!starts_a_reply(string_kind_ == StringKind::osc, string_kind_ == StringKind::dcs, byte)) {
+        return true;
     }
-    terminals_own_ = true;
-    shape_ = Shape::string;
-    add_to_string(byte);
+    collected_ = Collected::string;
+    return string_byte(byte);
 }
 
-void KeyPress::add_to_string(unsigned char byte)
+bool KeyPress::string_byte(unsigned char byte) const
 {
-    if ((c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc)) {
-        shape_ = Shape::done;
-    }
-}
-
-// ST: the string, also an empty one right after its introducer, is whole.
-void KeyPress::end_string(unsigned char)
-{
-    terminals_own_ = true;
-    shape_ = Shape::done;
+    return (c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc);
 }
 
 // Anything but '\' after the ESC cut the string short: the ESC starts a
-// sequence of its own, which is the key.
-void KeyPress::cut_string_short(unsigned char byte)
+// sequence of its own, which is the key, and this byte is its next.
+bool KeyPress::cut_string_short(unsigned char byte)
 {
-    terminals_own_ = false;
+    collected_ = Collected::plain;
     length_ = 1;
     shape_ = Shape::escape;
     add(byte);
+    return false;
 }
 
 // Forgets the part of a character the decoder holds, if any.

@@ -6,15 +6,17 @@
 // wait for them; the caller tells it with no_more() when none came in that
 // time, or the input ended.
 //
-// It works in two layers (key_press.cpp). The first cuts the bytes into the
-// shapes terminals send: a character of the terminal's charset; ESC and a
-// byte; a CSI or SS3 sequence; a control string, up to its terminator; a
-// bracketed paste, up to its end marker, one input action however long; a
-// mouse report's values. An ESC cuts short whatever came before it, except
-// inside a paste or a string, and starts a sequence of its own. The second
-// layer says what a finished shape is: a key press, or a report, a reply or
-// a control string of the terminal's own, which the wait skips. The rules
-// of each stand beside their code.
+// It works in two layers (key_press.cpp). The first, a state table, cuts the
+// bytes into the shapes terminals send: a character of the terminal's
+// charset; ESC and a byte; a CSI or SS3 sequence; a control string, up to
+// its terminator; a bracketed paste, up to its end marker, one input action
+// however long; a mouse report's values. For each shape, rows of a byte
+// range, what the byte does, and the shape after it. An ESC cuts short
+// whatever came before it, except inside a paste or a string, and starts a
+// sequence of its own. The second layer, one function, says from what the
+// first collected whether the bytes are a key press or a report, a reply or
+// a control string of the terminal's own, which the wait skips, and so
+// which bound holds. The rules of each stand beside their code.
 
 #include <cstddef>
 #include <memory>
@@ -50,7 +52,7 @@ public:
     void add(unsigned char byte);
 
     // Whether the key may have more bytes.
-    bool wants_more() const { return shape_ != Shape::done; }
+    bool wants_more() const;
 
     // How long to wait for the next byte, in milliseconds; -1: as long as it
     // takes (inside a paste, which only its end marker or the end of input
@@ -67,69 +69,48 @@ public:
 
     // Whether the bytes so far are a key press: false for a report, a reply
     // or a control string, which the caller skips.
-    bool is_key() const { return !terminals_own_; }
+    bool is_key() const { return !terminals_own(); }
 
     // Ready for the next key.
     void reset();
 
-    // The shapes of the first layer, and which control string one is.
-    enum class Shape {
-        ground,         // nothing yet
-        character,      // inside a character of several bytes
-        escape,         // after ESC, or several: Alt with what follows
-        csi_entry,      // after ESC [ (or the eight-bit CSI)
-        csi,            // in a CSI's parameters and intermediates
-        linux_key,      // after ESC [ [: the Linux console's F1..F5
-        ss3,            // after ESC O (or the eight-bit SS3)
-        mouse,          // an X10 mouse report's values
-        paste,          // inside a bracketed paste
-        string_entry,   // a control string's introducer: a key unless more comes at once
-        string,         // inside a control string
-        string_escape,  // an ESC in a control string: ST, or the string cut short
-        done
-    };
-    enum class StringKind { osc, dcs, other };
-
 private:
-    using Step = void (KeyPress::*)(unsigned char);
+    // The shapes of the first layer, the actions of its table, and which
+    // control string a string is (key_press.cpp).
+    enum class Shape : unsigned char;
+    enum class Action : unsigned char;
+    enum class StringKind : unsigned char;
+    // What the bytes so far are, for the second layer.
+    enum class Collected : unsigned char;
     struct Row;
-    static const Row rows[];
+    struct Rows;
+    struct Table;
+    static Rows rows_of(Shape shape);
 
-    void start_escape(unsigned char byte);
-    void start_character(unsigned char byte);
-    void continue_character(unsigned char byte);
-    void begin_csi(unsigned char byte);
-    void begin_ss3(unsigned char byte);
-    void begin_osc(unsigned char byte);
-    void begin_dcs(unsigned char byte);
-    void begin_other_string(unsigned char byte);
-    void begin_linux_key(unsigned char byte);
-    void add_parameter(unsigned char byte);
-    void add_intermediate(unsigned char byte);
-    void end_csi(unsigned char final_byte);
-    void stay(unsigned char byte);
-    void end(unsigned char byte);
-    void add_mouse_value(unsigned char byte);
-    void add_to_paste(unsigned char byte);
-    void begin_string_escape(unsigned char byte);
-    void start_string(unsigned char byte);
-    void add_to_string(unsigned char byte);
-    void end_string(unsigned char byte);
-    void cut_string_short(unsigned char byte);
-
-    void begin_string(StringKind kind);
+    bool act(Action action, unsigned char byte);
+    bool terminals_own() const;
+    std::size_t bound() const;
+    bool decode(unsigned char byte);
+    bool final_byte(unsigned char byte);
+    bool mouse_value(unsigned char byte);
+    bool paste_byte(unsigned char byte);
+    bool string_start(unsigned char byte);
+    bool string_byte(unsigned char byte) const;
+    bool cut_string_short(unsigned char byte);
+    void restart();
     void drop_character();
 
     std::unique_ptr<terminal_charset::Decoder> characters_;
     bool c1_controls_;
-    Shape shape_ = Shape::ground;
+    Shape shape_;
+    Collected collected_;
+    StringKind string_kind_;
     std::size_t length_ = 0;
     std::string parameters_;         // of the CSI being read
     std::string intermediates_;      // of the CSI being read
+    unsigned char final_ = 0;        // the CSI's final byte, once it has come
     std::size_t mouse_left_ = 0;     // values of an X10 mouse report still to come
     std::size_t paste_matched_ = 0;  // bytes of the paste's end marker seen so far
-    StringKind string_kind_ = StringKind::other;
-    bool terminals_own_ = false;  // a report, a reply or a control string so far
 };
 
 #endif
