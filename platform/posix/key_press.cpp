@@ -226,15 +226,15 @@ struct KeyPress::Table {
 
     // CSI: parameter bytes 30..3F, intermediate bytes 20..2F, then the final
     // byte, 40..7E as terminals send it, though any other byte ends it too.
-    // ESC [ [ and a byte is the Linux console's F1..F5. ESC [ M is an X10 mouse
-    // report, three values after it; ESC [ 200 ~ starts a paste.
+    // ESC [ [ and a byte is the Linux console's F1..F5. ESC [ M, with nothing
+    // between, is an X10 mouse report, three values after it; ESC [ 200 ~
+    // starts a paste.
     static constexpr Row csi_entry[] = {
         restart_row,
         {'[', '[', Action::none, Shape::linux_key, bounded},
         {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
         {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
         {'M', 'M', Action::final_byte, Shape::mouse, bounded},
-        {'~', '~', Action::final_byte, Shape::paste, bounded},
         {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
     };
 
@@ -242,7 +242,6 @@ struct KeyPress::Table {
         restart_row,
         {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
         {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
-        {'M', 'M', Action::final_byte, Shape::mouse, bounded},
         {'~', '~', Action::final_byte, Shape::paste, bounded},
         {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
     };
@@ -604,8 +603,7 @@ bool KeyPress::cut_string_short(unsigned char byte)
 {
     collected_ = Collected::plain;
     length_ = 1;
-    shape_ = Shape::escape;
-    add(byte);
+    add(byte);  // in the shape the row gives: after ESC
     return false;
 }
 
