@@ -136,11 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"lone_esc"}, "UTF-8", key_bytes::escape, ""},
         KeyCase{{"csi_still_coming"}, "UTF-8", "\x1b[1;", ""},
         KeyCase{{"endless_sequence_is_cut"}, "UTF-8", "\x1b[" + std::string(30, '1'), "1"},
+        KeyCase{{"endless_intermediates_are_cut"}, "UTF-8", "\x1b[1" + std::string(29, ' '), " A"},
+        KeyCase{{"endless_ss3_is_cut"}, "UTF-8", "\x1bO" + std::string(30, '1'), "1P"},
+        // ECMA-48 lets an intermediate come right after the CSI.
+        KeyCase{{"intermediate_right_after_the_csi"}, "UTF-8", "\x1b[ A"},
+        // ESC and an eight-bit introducer: Alt with the sequence, or the
+        // string, as after the introducer alone.
+        KeyCase{{"alt_with_c1_csi_in_iso_8859"}, "ISO-8859-5", "\x1b\x9b" "A", "A"},
+        KeyCase{{"alt_with_c1_ss3_in_iso_8859"}, "ISO-8859-5", "\x1b\x8fP", "P"},
+        KeyCase{{"esc_then_c1_osc_in_iso_8859"}, "ISO-8859-5", "\x1b\x9d" "11;rgb:0/0/0\x9c", "x", true},
+        KeyCase{{"esc_then_c1_dcs_in_iso_8859"}, "ISO-8859-5", "\x1b\x90" "1$r0m\x9c", "x", true},
+        KeyCase{{"esc_then_c1_sos_in_iso_8859"}, "ISO-8859-5", "\x1b\x98hello\x9c", "x", true},
+        KeyCase{{"esc_then_c1_apc_in_iso_8859"}, "ISO-8859-5", "\x1b\x9fGi=1;OK\x9c", "x", true},
         // Control strings a terminal sends, to their terminator, whatever
         // their length: skipped.
         KeyCase{{"osc_reply_ended_by_st"}, "UTF-8", key_bytes::osc_background_colour, "x", true},
         KeyCase{{"osc_reply_ended_by_bel"}, "UTF-8", key_bytes::osc_background_colour_bel, "x", true},
         KeyCase{{"osc_reply_longer_than_any_reply"}, "UTF-8", "\x1b]52;c;" + std::string(10000, 'A') + "\x07", "x", true},
+        KeyCase{{"osc_reply_longer_than_any_reply_ended_by_st"}, "UTF-8", "\x1b]52;c;" + std::string(300, 'A') + "\x1b\\", "x", true},
         KeyCase{{"dcs_reply"}, "UTF-8", key_bytes::decrqss_reply, "x", true},
         KeyCase{{"dcs_xtversion"}, "UTF-8", key_bytes::xtversion_reply, "x", true},
         KeyCase{{"dcs_is_not_ended_by_bel"}, "UTF-8", "\x1bP+r\x07" "544e\x1b\\", "x", true},
