@@ -2,9 +2,9 @@
 # dpkg-buildpackage (cmake --workflow --preset package), and a zip of the
 # Windows program (cmake --workflow --preset package-windows). The same
 # sources make the same packages, byte for byte, wherever, by whomever and on
-# whatever file system they are built (tests/reproducible_packages.sh checks
-# it): the Debian package's tools see to it for theirs, windows_zip.cmake for
-# the zip.
+# whatever file system they are built (CI checks it with reprotest): the
+# Debian package's tools see to it for theirs, windows_zip.cmake for the
+# zip.
 
 if(WIN32)
     # dictionary-<version>-win32.zip: the program, a README in English and
