@@ -78,6 +78,24 @@ std::string LineEditor::take_echo()
     return echo;
 }
 
+// Holds the byte where it goes on the marker held so far: whether the
+// marker is whole now, still to come, or none, and then the bytes held are
+// given back in `released`.
+LineEditor::Marker LineEditor::hold(std::string_view marker, unsigned char byte, std::string& released)
+{
+    if (static_cast<unsigned char>(marker[held_.size()]) == byte) {
+        held_ += static_cast<char>(byte);
+        if (held_.size() < marker.size()) {
+            return Marker::more;
+        }
+        held_.clear();
+        return Marker::whole;
+    }
+    released.swap(held_);
+    held_.clear();
+    return Marker::none;
+}
+
 // A typed byte. An ESC may start a paste's marker: it is held until the
 // bytes after it show whether they are one, and if not, they are typed as
 // they came.
@@ -87,17 +105,17 @@ void LineEditor::type(unsigned char byte)
         edit(byte);
         return;
     }
-    if (static_cast<unsigned char>(paste_start[held_.size()]) == byte) {
-        held_ += static_cast<char>(byte);
-        if (held_.size() == paste_start.size()) {
-            held_.clear();
-            state_ = State::pasting;
-        }
+    std::string released;
+    switch (hold(paste_start, byte, released)) {
+    case Marker::more:
         return;
+    case Marker::whole:
+        state_ = State::pasting;
+        return;
+    case Marker::none:
+        break;
     }
-    std::string held;
-    held.swap(held_);
-    for (const char typed : held) {
+    for (const char typed : released) {
         edit(static_cast<unsigned char>(typed));
         if (state_ != State::typing) {
             return;  // the line ended: what comes after it is not read
@@ -152,17 +170,17 @@ void LineEditor::paste(unsigned char byte)
         pasted(byte);
         return;
     }
-    if (static_cast<unsigned char>(paste_end[held_.size()]) == byte) {
-        held_ += static_cast<char>(byte);
-        if (held_.size() == paste_end.size()) {
-            held_.clear();
-            state_ = state_ == State::rest_of_paste ? State::done : State::typing;
-        }
+    std::string released;
+    switch (hold(paste_end, byte, released)) {
+    case Marker::more:
         return;
+    case Marker::whole:
+        state_ = state_ == State::rest_of_paste ? State::done : State::typing;
+        return;
+    case Marker::none:
+        break;
     }
-    std::string held;
-    held.swap(held_);
-    for (const char in_paste : held) {
+    for (const char in_paste : released) {
         pasted(static_cast<unsigned char>(in_paste));
     }
     paste(byte);

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal_charset.h"
@@ -72,6 +73,7 @@ public:
 
 private:
     enum class State { typing, pasting, rest_of_paste, done };
+    enum class Marker { more, whole, none };
 
     struct Character {
         std::size_t bytes;
@@ -79,6 +81,7 @@ private:
         bool blank;
     };
 
+    Marker hold(std::string_view marker, unsigned char byte, std::string& released);
     void type(unsigned char byte);
     void edit(unsigned char byte);
     void paste(unsigned char byte);
