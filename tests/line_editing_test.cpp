@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
             // The word goes on in the next line; Ctrl+D at its start ends the input.
             Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04\x04", "дом", true},
             Editing{{"enter_on_a_blank_line_waits_on"}, "", "\r \rдом\r", "\r\n \r\nдом\r\n", true},
+            // The blank line is gone with its end: Backspace erases nothing of it.
+            Editing{
+                {"erase_stops_at_a_blank_lines_end"}, "", " \rx\x7f\x7fдом\r", " \r\nx" + erased(1) + "дом\r\n", true},
             Editing{{"no_echo"}, "-echo", "до\x7fом\r", "", true},
             Editing{{"no_echo_but_the_line_end"}, "-echo echonl", "дом\r", "\r\n", true},
             Editing{{"erase_shown_as_itself"}, "-echoe", "домм\x7f\r", "домм^?\r\n", true},
@@ -96,6 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01дом\r\n", true},
             Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true})),
     TupleName());
+
+// Typed before the program starts, while the shell's terminal is in line
+// mode: the terminal echoes it then, and the program reads it without
+// echoing it again.
+TEST(TypedAheadTest, TypedBeforeTheStartIsEchoedOnce)
+{
+    Terminal terminal(started_after(native_target(), "sleep 0.5"));
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n" + mark_pastes + prompt_text + dom_answer_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
 
 // A line longer than the bound: what lies beyond it up to the line's end is
 // dropped, as in the terminal's line mode, and the key is what comes after.
