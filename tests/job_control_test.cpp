@@ -381,11 +381,19 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
     case Ending::bg_then_fg:
         // In the background the program waits for its turn at the terminal
         // like any other program that reads it.
+        // The shell learns of the stop when it next collects its children:
+        // asked at once, it may still say the job runs, and an fg before it
+        // knows would take the stop it has yet to collect for a new one.
         ASSERT_NO_FATAL_FAILURE(run_in_shell("bg", printed));
         ASSERT_TRUE(
             terminal().wait_for([&] { return process_state(pid) == 'T'; }, "the job to stop in the background"));
-        ASSERT_NO_FATAL_FAILURE(run_in_shell("jobs -l", printed));
-        EXPECT_NE(printed.find("Stopped (tty input)"), std::string::npos) << printed;
+        ASSERT_TRUE(terminal().wait_for(
+            [&] {
+                run_in_shell("jobs -l", printed);
+                return printed.find("Stopped (tty input)") != std::string::npos;
+            },
+            "the shell to see the job stopped for terminal input"))
+            << printed;
         ASSERT_NO_FATAL_FAILURE(bring_back_and_press_a_key());
         break;
     case Ending::twice:
