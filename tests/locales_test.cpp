@@ -304,7 +304,7 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
         program.command = with_variable(program.command, "GCONV_PATH=" + modules.folder());
     }
     Terminal terminal(program.command);
-    ASSERT_TRUE(terminal.in_line_mode());
+    ASSERT_TRUE(terminal.in_key_mode()) << "the program reads its line out of line mode";
     const size_t typed = terminal.mark();
     terminal.type("дом\r");
     // The answer drawn, found or not in the locale's charset (each ends in a

@@ -62,17 +62,16 @@ TEST(TerminalTest, PipedInputAnswersThenWaitsForAKeyOnTheTerminal)
 TEST(TerminalTest, PipedOutputGetsCp866FromATypedWord)
 {
     Terminal terminal(native_target().command, Streams{std::nullopt, true});
-    ASSERT_TRUE(terminal.in_line_mode());
-    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(mark_pastes)) << "the terminal, not the pipe, is asked to mark pastes";
     ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("дом\r");
     const std::string answered = cp866(prompt_text + dom_answer_text);
     ASSERT_TRUE(
         terminal.wait_for([&] { return terminal.piped_output() == answered; }, "the answer in the pipe before the key"))
         << "the pipe holds " << hex(terminal.piped_output());
-    ASSERT_TRUE(terminal.shows(mark_pastes)) << "the terminal, not the pipe, is asked to mark pastes";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
     EXPECT_EQ(hex(terminal.piped_output()), hex(answered));
-    EXPECT_EQ(hex(terminal.screen()), hex("дом\r\n" + mark_pastes + stop_marking_pastes))
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + "дом\r\n" + stop_marking_pastes))
         << "only the echo of the typed word, and the paste mode";
 }
 
