@@ -165,10 +165,6 @@ struct KeyPress::Row {
     bool c1_only = false;  // only where bytes 80..9F are controls
 };
 
-struct KeyPress::Rows {
-    std::span<const Row> rows;
-};
-
 namespace {
 
 constexpr bool bounded = true;
@@ -292,43 +288,43 @@ struct KeyPress::Table {
     };
 };
 
-KeyPress::Rows KeyPress::rows_of(Shape shape)
+std::span<const KeyPress::Row> KeyPress::rows_of(Shape shape)
 {
     switch (shape) {
     case Shape::ground:
-        return {Table::ground};
+        return Table::ground;
     case Shape::character:
-        return {Table::character};
+        return Table::character;
     case Shape::escape:
-        return {Table::escape_rows};
+        return Table::escape_rows;
     case Shape::csi_entry:
-        return {Table::csi_entry};
+        return Table::csi_entry;
     case Shape::csi:
-        return {Table::csi};
+        return Table::csi;
     case Shape::linux_key:
-        return {Table::linux_key};
+        return Table::linux_key;
     case Shape::ss3:
-        return {Table::ss3};
+        return Table::ss3;
     case Shape::mouse:
-        return {Table::mouse};
+        return Table::mouse;
     case Shape::paste:
-        return {Table::paste};
+        return Table::paste;
     case Shape::string_entry:
-        return {Table::string_entry};
+        return Table::string_entry;
     case Shape::string:
-        return {Table::string};
+        return Table::string;
     case Shape::string_escape:
-        return {Table::string_escape};
+        return Table::string_escape;
     case Shape::done:
         break;
     }
-    return {Table::done};
+    return Table::done;
 }
 
 void KeyPress::add(unsigned char byte)
 {
     ++length_;
-    for (const Row& row : rows_of(shape_).rows) {
+    for (const Row& row : rows_of(shape_)) {
         if (byte < row.first || byte > row.last || (row.c1_only && !c1_controls_)) {
             continue;
         }

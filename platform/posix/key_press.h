@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "terminal_charset.h"
@@ -83,9 +84,8 @@ private:
     // What the bytes so far are, for the second layer.
     enum class Collected : unsigned char;
     struct Row;
-    struct Rows;
     struct Table;
-    static Rows rows_of(Shape shape);
+    static std::span<const Row> rows_of(Shape shape);
 
     bool act(Action action, unsigned char byte);
     bool terminals_own() const;
