@@ -1,9 +1,11 @@
 #ifndef WAIT_SIGNALS_H
 #define WAIT_SIGNALS_H
 
-// The signals caught while the program waits for a key, and the actions they
-// had before. The wait changes some state of the process for its duration
-// (the terminal's mode, as getch.cpp uses it); this file does not know what:
+// The signals caught while the program has the terminal in key mode (from
+// start-up, where line_read.cpp reads the word's line, to the end of the wait
+// for a key), and the actions they had before. The caller changes some state
+// of the process for that time (the terminal's mode); this file does not know
+// what:
 // the caller hands it two functions, one that undoes the change, one that
 // makes it again. Both must be async-signal-safe; they are called with every
 // caught signal held back, so never one inside the other.
