@@ -67,11 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"backspace_erases_a_cyrillic_letter"}, "", "домм\x7f\r", "домм" + erased(1) + "\r\n", true},
             Editing{{"backspace_erases_a_wide_character"}, "", "中\x7fдом\r", "中" + erased(2) + "дом\r\n", true},
             // The prompt takes 15 columns: the tab after x goes from 16 to 24.
+            // A tab wrote nothing over the columns it passed: its erase only
+            // goes back over them.
             Editing{{"backspace_erases_a_tab_to_its_stop"},
                     "",
                     "x\t\x7f\x7fдом\r",
-                    "x\t" + erased(8) + erased(1) + "дом\r\n",
+                    "x\t" + std::string(8, '\b') + erased(1) + "дом\r\n",
                     true},
+            // A character not yet whole is not shown yet: its erase shows nothing.
+            Editing{{"backspace_erases_a_character_not_yet_whole"},
+                    "",
+                    "домx\xd0\x7f\x7f\r",
+                    "домx" + erased(1) + "\r\n",
+                    true},
+            // Ctrl+W erases what is no word, then the word before it, up to a
+            // character that is no letter, digit or '_'.
+            Editing{{"ctrl_w_stops_where_the_word_stops"},
+                    "",
+                    "STL.дом\x17\x17дом\r",
+                    "STL.дом" + erased(3) + erased(4) + "дом\r\n",
+                    true},
+            Editing{{"ctrl_w_stops_at_a_full_stop"}, "", "x.y\x17STL\r", "x.y" + erased(1) + "STL\r\n", false},
             Editing{
                 {"backspace_erases_a_control_shown_as_two"}, "", "\x01\x7fдом\r", "^A" + erased(2) + "дом\r\n", true},
             Editing{{"backspace_on_nothing_does_nothing"}, "", "\x7fдом\r", "дом\r\n", true},
@@ -79,8 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"ctrl_u_erases_the_line"}, "", "xyz\x15дом\r", "xyz" + erased(3) + "дом\r\n", true},
             Editing{{"ctrl_v_takes_the_next_as_it_is"}, "", "дом\x16\x7f\r", "дом^\b^?\r\n", false},
             Editing{{"ctrl_r_shows_the_line_again"}, "", "до\x12м\r", "до^R\r\nдом\r\n", true},
-            // The word goes on in the next line; Ctrl+D at its start ends the input.
-            Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04\x04", "дом", true},
+            // Ctrl+D ends the word where it is, and the input with it; on a
+            // line of blanks there is no word.
+            Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04", "дом", true},
+            Editing{{"ctrl_d_after_blanks_ends_the_input"}, "", "  \x04", "  ", false},
+            // Taken as it is, a line feed is a control like any other.
+            Editing{{"ctrl_v_takes_a_line_feed_as_it_is"}, "", "дом\x16\n\r", "дом^\b^J\r\n", true},
             Editing{{"enter_on_a_blank_line_waits_on"}, "", "\r \rдом\r", "\r\n \r\nдом\r\n", true},
             // The blank line is gone with its end: Backspace erases nothing of it.
             Editing{
@@ -88,7 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"no_echo"}, "-echo", "до\x7fом\r", "", true},
             Editing{{"no_echo_but_the_line_end"}, "-echo echonl", "дом\r", "\r\n", true},
             Editing{{"erase_shown_as_itself"}, "-echoe", "домм\x7f\r", "домм^?\r\n", true},
+            Editing{{"erase_of_nothing_shows_nothing"}, "-echoe", "\x7fдом\r", "дом\r\n", true},
             Editing{{"line_erase_shown_as_itself"}, "-echoke", "xyz\x15дом\r", "xyz^U\r\nдом\r\n", true},
+            Editing{{"line_erase_of_nothing_shows_nothing"}, "-echoke", "\x15дом\r", "дом\r\n", true},
+            // The line after the shown ^U starts where it left the cursor: the
+            // tab takes six columns from there.
+            Editing{{"line_erase_shown_moves_the_cursor"},
+                    "-echok -echoke",
+                    "a\x15\t\x7fдом\r",
+                    "a^U\t" + std::string(6, '\b') + "дом\r\n",
+                    true},
             Editing{{"erase_character_of_the_terminal"}, "erase ^H", "домм\x08\r", "домм" + erased(1) + "\r\n", true},
             Editing{{"word_erase_character_of_the_terminal"},
                     "werase ^X",
@@ -113,6 +142,50 @@ TEST(TypedAheadTest, TypedBeforeTheStartIsEchoedOnce)
     terminal.type("q");
     ASSERT_TRUE(terminal.ended());
     EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+// Under -echo echonl the terminal echoed the line end of what was typed
+// before the start; the program does not echo it again.
+TEST(TypedAheadTest, LineEndTypedBeforeTheStartIsEchoedOnce)
+{
+    Terminal terminal(started_after(native_target(), "stty -echo echonl && echo set && sleep 0.5"));
+    ASSERT_TRUE(terminal.shows("set\r\n"));
+    terminal.type("дом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex("set\r\n\r\n" + mark_pastes + prompt_text + dom_answer_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+}
+
+// An Esc typed alone may start a paste's marker; once no marker has
+// followed it for as long as a key's bytes take, it is shown.
+TEST(EscapeTest, TypedAloneIsShownSoon)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("\x1b");
+    ASSERT_TRUE(terminal.shows(prompt_text + "^["));
+    terminal.type("\x7fдом\r");
+    ASSERT_TRUE(terminal.shows(dom_answer_text));
+    EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "^[" + erased(2) + "дом\r\n" + dom_answer_text));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
+}
+
+// The bound falls on a character's edge: a character that does not fit
+// whole is dropped whole.
+TEST(LongLineTest, IsCutOnACharactersEdge)
+{
+    Terminal terminal(native_target().command);
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type(std::string(4094, 'a') + "а\r");
+    ASSERT_TRUE(terminal.shows(not_found_text + "\r\n"));
+    EXPECT_EQ(hex(terminal.screen()),
+              hex(mark_pastes + prompt_text + std::string(4094, 'a') + "\r\n" + not_found_text + "\r\n"));
+    ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
 // A line longer than the bound: what lies beyond it up to the line's end is

@@ -31,13 +31,13 @@ TEST(TerminalTest, PromptShowsBeforeAnyInput)
     EXPECT_TRUE(terminal.running());
 }
 
-// The input ends (Ctrl+D twice) after the first byte of a character: what is
+// The input ends (Ctrl+D) after the first byte of a character: what is
 // left of it is no letter, and "STL" cut so is not the word STL.
 TEST(TerminalTest, CharacterCutOffByTheEndOfInputIsNoLetter)
 {
     Terminal terminal(native_target().command);
     ASSERT_TRUE(terminal.shows(prompt_text));
-    terminal.type("STL\xD0\x04\x04");
+    terminal.type("STL\xD0\x04");
     ASSERT_TRUE(terminal.shows(not_found_text + "\r\n"));
     ASSERT_TRUE(terminal.in_key_mode()) << "a key typed before key mode is echoed, as in any program";
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));

@@ -11,11 +11,11 @@ constexpr std::string_view paste_start = "\x1b[200~";
 constexpr std::string_view paste_end = "\x1b[201~";
 constexpr int tab_width = 8;
 
-// An ASCII control, as ECHOCTL shows it (^X); a tab and a new line are shown
-// as they are.
+// An ASCII control, as ECHOCTL shows it (^X); a tab is shown as it is, and
+// so is a line end that ends the line.
 bool shown_as_control(unsigned char byte)
 {
-    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
 }
 
 }  // namespace
@@ -58,17 +58,25 @@ std::size_t LineEditor::safe_to_read() const
 
 void LineEditor::no_more()
 {
-    if (state_ == State::typing && !held_.empty()) {
-        std::string held;
-        held.swap(held_);
-        for (const char byte : held) {
-            if (state_ == State::typing) {
-                edit(static_cast<unsigned char>(byte));
-            }
-        }
+    if (state_ == State::typing) {
+        release();
     }
     held_.clear();
+    if (state_ == State::typing) {
+        flush_partial();
+    }
     state_ = State::done;
+}
+
+void LineEditor::release()
+{
+    std::string held;
+    held.swap(held_);
+    for (const char byte : held) {
+        if (state_ == State::typing) {
+            edit(static_cast<unsigned char>(byte));
+        }
+    }
 }
 
 std::string LineEditor::take_echo()
@@ -129,31 +137,35 @@ void LineEditor::edit(unsigned char byte)
 {
     if (literal_next_) {
         literal_next_ = false;
-        if (room()) {
-            append(byte);
-        }
+        append(byte);
         return;
     }
     const bool extended = on(IEXTEN);
+    const bool empty = bytes_.empty() && partial_.empty();
     if (is(byte, VERASE)) {
-        if (!on(ECHOE)) {
-            echo_byte(byte);  // the erase shown as the character itself
+        if (!empty && !on(ECHOE)) {
+            echo_sign(byte);  // the erase shown as the character itself
         }
         erase_last(on(ECHOE));
     } else if (is(byte, VKILL)) {
-        kill_line(byte);
+        if (!empty) {
+            kill_line(byte);
+        }
     } else if (extended && is(byte, VWERASE)) {
         erase_word();
     } else if (extended && is(byte, VLNEXT)) {
         literal_next_ = true;
         if (on(ECHO) && on(ECHOCTL)) {
+            flush_partial();
             echo_ += "^\b";
         }
     } else if (extended && on(ECHO) && is(byte, VREPRINT)) {
         reprint(byte);
     } else if (is(byte, VEOF)) {
-        if (bytes_.empty()) {
-            state_ = State::done;  // at the start of a line: the end of input
+        ends_input_ = true;
+        if (blank_line()) {
+            clear();
+            state_ = State::done;  // no word: the end of input
         } else {
             end_line();
         }
@@ -201,16 +213,15 @@ void LineEditor::pasted(unsigned char byte)
 void LineEditor::take(unsigned char byte)
 {
     if (!line_end(byte)) {
-        if (room()) {
-            append(byte);
-        }
+        append(byte);
         return;
     }
+    flush_partial();
     if (byte != '\n') {
-        echo_byte(byte);
+        echo_sign(byte);
     } else if (on(ECHO) || on(ECHONL)) {
         echo_ += '\n';
-        column_ = 0;
+        new_line();
     }
     if (blank_line()) {
         clear();  // no word yet: the next line may have it
@@ -222,61 +233,142 @@ void LineEditor::take(unsigned char byte)
 
 void LineEditor::end_line()
 {
+    flush_partial();
     state_ = state_ == State::pasting ? State::rest_of_paste : State::done;
 }
 
-// Adds a byte to the line and to its echo, and keeps count of the
-// characters it makes and the columns each takes.
+// A byte of a character. A character of several bytes is added, and shown,
+// once it is whole; bytes that turn out to be none are one character too,
+// of one column, as the terminal shows them.
 void LineEditor::append(unsigned char byte)
 {
-    bytes_ += static_cast<char>(byte);
-    echo_byte(byte);
-    const bool blank = byte == ' ' || byte == '\t';
     if (decoder_ == nullptr) {
-        characters_.push_back({1, columns_of(byte, byte), blank});
-        column_ += characters_.back().columns;
+        add_character(std::string(1, static_cast<char>(byte)),
+                      byte < 0x80 ? byte : terminal_charset::cp866_character(byte));
         return;
     }
     std::string decoded;
     decoder_->decode(reinterpret_cast<const char*>(&byte), 1, decoded);
     const bool incomplete = decoder_->incomplete();
     if (decoded.empty()) {
-        ++pending_;
+        partial_ += static_cast<char>(byte);
         return;
     }
-    if (pending_ > 0 && (incomplete || decoded.size() > 1)) {
-        // What came before was no character; the terminal shows one sign
-        // for it.
-        characters_.push_back({pending_, 1, false});
-        column_ += 1;
-        pending_ = 0;
+    if (!partial_.empty() && (incomplete || decoded.size() > 1)) {
+        const std::string none = partial_;  // what came before was no character
+        partial_.clear();
+        add_character(none, U'\uFFFD');
     }
     if (incomplete) {
-        pending_ = 1;
+        partial_ = std::string(1, static_cast<char>(byte));
         return;
     }
-    characters_.push_back({pending_ + 1, columns_of(byte, decoder_->last_character()), blank});
-    column_ += characters_.back().columns;
-    pending_ = 0;
+    partial_ += static_cast<char>(byte);
+    add_character(partial_, decoder_->last_character());
+    partial_.clear();
+}
+
+namespace {
+
+// Whether Ctrl+W takes the character as part of a word: letters and digits
+// of any script, '_', and bytes that are no character (the kernel, judging
+// a byte, takes their first for a Latin-1 letter). Blanks, controls,
+// punctuation and symbols end a word.
+bool word_character(char32_t character)
+{
+    if (character < 0x80) {
+        return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'Z') ||
+               (character >= 'a' && character <= 'z') || character == '_';
+    }
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    // Latin-1's signs, general punctuation to the symbols and arrows, box
+    // drawing, East Asian punctuation and the full-width signs.
+    static constexpr Range no_letters[] = {
+        {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},     {0xBB, 0xBF},     {0xD7, 0xD7},
+        {0xF7, 0xF7},     {0x2000, 0x2BFF}, {0x3000, 0x303F}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF0F},
+        {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
+    };
+    for (const Range& range : no_letters) {
+        if (character >= range.first && character <= range.last) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool blank_character(char32_t character)
+{
+    return character == ' ' || (character >= '\t' && character <= '\r');
+}
+
+}  // namespace
+
+// The start of a character that did not come whole, where what follows it
+// shows that it is none: one character of one column, as the terminal shows
+// it.
+void LineEditor::flush_partial()
+{
+    if (!partial_.empty()) {
+        const std::string partial = partial_;
+        partial_.clear();
+        if (charset_ != nullptr) {
+            decoder_ = charset_->decoder();
+        }
+        add_character(partial, U'\uFFFD');
+    }
+}
+
+// Adds a whole character, and its echo, where the bound leaves room for all
+// of it (the line's end always has its place).
+void LineEditor::add_character(const std::string& bytes, char32_t character)
+{
+    if (bytes_.size() + bytes.size() + 1 > bound_) {
+        return;
+    }
+    if (characters_.empty()) {
+        line_column_ = column_;  // as the kernel takes the line's start
+        line_columns_ = 0;
+    }
+    bytes_ += bytes;
+    const int columns = columns_of(character);
+    characters_.push_back(
+        {bytes.size(), columns, blank_character(character), word_character(character), character == '\t'});
+    line_columns_ += columns;
+    show(bytes);
+    if (on(ECHO)) {
+        column_ += columns;
+    }
+}
+
+void LineEditor::show(const std::string& bytes)
+{
+    if (bytes.size() == 1) {
+        echo_byte(static_cast<unsigned char>(bytes[0]));
+    } else if (on(ECHO)) {
+        echo_ += bytes;
+    }
 }
 
 void LineEditor::clear()
 {
     bytes_.clear();
     characters_.clear();
-    pending_ = 0;
+    partial_.clear();
+    line_columns_ = 0;
     if (charset_ != nullptr) {
         decoder_ = charset_->decoder();
     }
 }
 
-// Erases the last character, or the start of one; its echo takes back the
-// columns it took.
+// Erases the last character, or the start of one, which was not shown yet;
+// its echo takes back the columns it took.
 void LineEditor::erase_last(bool shown)
 {
-    if (pending_ > 0) {
-        bytes_.resize(bytes_.size() - pending_);
-        pending_ = 0;
+    if (!partial_.empty()) {
+        partial_.clear();
         decoder_ = charset_->decoder();  // only a charset has characters of several bytes
         return;
     }
@@ -286,27 +378,33 @@ void LineEditor::erase_last(bool shown)
     const Character last = characters_.back();
     characters_.pop_back();
     bytes_.resize(bytes_.size() - last.bytes);
-    column_ -= last.columns;
+    line_columns_ -= last.columns;
     if (!shown || !on(ECHO)) {
         return;
     }
+    column_ -= last.columns;
     for (int i = 0; i < last.columns; ++i) {
-        echo_ += "\b \b";
+        echo_ += last.tab ? "\b" : "\b \b";  // a tab wrote nothing over what it passed
     }
 }
 
+// Erases back over what is no word, then over the word before it, as the
+// kernel's line mode does.
 void LineEditor::erase_word()
 {
     // A word is erased on the screen whatever ECHOE says, as the terminal
     // itself does it.
-    if (pending_ > 0) {
+    bool in_word = false;
+    if (!partial_.empty()) {
         erase_last(true);  // the start of a character, in the word
-    } else {
-        while (!characters_.empty() && characters_.back().blank) {
-            erase_last(true);
-        }
+        in_word = true;
     }
-    while (!characters_.empty() && !characters_.back().blank) {
+    while (!characters_.empty()) {
+        if (characters_.back().letter) {
+            in_word = true;
+        } else if (in_word) {
+            break;
+        }
         erase_last(true);
     }
 }
@@ -314,35 +412,39 @@ void LineEditor::erase_word()
 void LineEditor::kill_line(unsigned char byte)
 {
     if (on(ECHO) && on(ECHOK) && on(ECHOKE) && on(ECHOE)) {
-        while (!characters_.empty() || pending_ > 0) {
+        while (!characters_.empty() || !partial_.empty()) {
             erase_last(true);
         }
         return;
     }
+    flush_partial();  // shown before the kill's sign, as the terminal shows it
     clear();
     if (!on(ECHO)) {
         return;
     }
-    echo_byte(byte);
+    echo_sign(byte);
     if (on(ECHOK)) {
         echo_ += '\n';
-        column_ = 0;
+        new_line();
     }
 }
 
 // Shows the line again on a line of its own.
 void LineEditor::reprint(unsigned char byte)
 {
-    echo_byte(byte);
+    echo_sign(byte);
     echo_ += '\n';
-    column_ = 0;
+    new_line();
     const std::string line = bytes_;
+    const std::string partial = partial_;
     clear();
-    for (const char typed : line) {
+    for (const char typed : line + partial) {
         append(static_cast<unsigned char>(typed));
     }
 }
 
+// Echoes a byte of the line, or one that is not (an editing character, a
+// line end): ^X for a control under ECHOCTL.
 void LineEditor::echo_byte(unsigned char byte)
 {
     if (!on(ECHO)) {
@@ -356,6 +458,27 @@ void LineEditor::echo_byte(unsigned char byte)
     }
 }
 
+// Echoes a byte that is no character of the line, and moves the cursor on
+// past it, as the kernel counts the columns its echo takes.
+void LineEditor::echo_sign(unsigned char byte)
+{
+    if (!on(ECHO)) {
+        return;
+    }
+    flush_partial();
+    echo_byte(byte);
+    if (!shown_as_control(byte)) {
+        column_ += byte >= 0x20 ? 1 : 0;
+    } else if (on(ECHOCTL)) {
+        column_ += 2;
+    }
+}
+
+void LineEditor::new_line()
+{
+    column_ = 0;
+}
+
 bool LineEditor::is(unsigned char byte, int index) const
 {
     const cc_t character = settings_.c_cc[index];
@@ -367,14 +490,9 @@ bool LineEditor::line_end(unsigned char byte) const
     return byte == '\n' || is(byte, VEOL) || (on(IEXTEN) && is(byte, VEOL2));
 }
 
-bool LineEditor::room() const
-{
-    return bytes_.size() + 1 < bound_;  // the line's end always has its place
-}
-
 bool LineEditor::blank_line() const
 {
-    if (pending_ > 0) {
+    if (!partial_.empty()) {
         return false;
     }
     for (const Character& character : characters_) {
@@ -387,10 +505,10 @@ bool LineEditor::blank_line() const
 
 // The columns a character takes on the screen: a tab up to the next tab
 // stop, a control as ^X or not at all, the rest as wide as it is.
-int LineEditor::columns_of(unsigned char byte, char32_t character) const
+int LineEditor::columns_of(char32_t character) const
 {
-    if (byte == '\t' && character == '\t') {
-        return tab_width - column_ % tab_width;
+    if (character == '\t') {
+        return tab_width - (line_column_ + line_columns_) % tab_width;
     }
     if (character < 0x80 && shown_as_control(static_cast<unsigned char>(character))) {
         return on(ECHOCTL) ? 2 : 0;

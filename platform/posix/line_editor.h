@@ -8,19 +8,26 @@
 //
 // - Echo as ECHO, ECHOE, ECHOK, ECHOKE, ECHOCTL and ECHONL say: a control
 //   character as ^X under ECHOCTL, the line end as a new line under ECHO or
-//   ECHONL, nothing else without ECHO.
+//   ECHONL, nothing else without ECHO. A character of several bytes is shown
+//   once it is whole (or found to be none), so that erasing one not yet
+//   whole leaves nothing on the screen.
 // - The terminal's editing characters: VERASE erases one character of the
 //   terminal's charset, and its echo erases the columns it took; VKILL the
-//   line; VEOF ends the line where it is, and is the end of input at the
-//   start of one. Under IEXTEN: VWERASE erases a word (what precedes it up
-//   to a blank), VLNEXT takes the next byte as it is, VREPRINT shows the line
-//   again on a line of its own. VEOL ends a line as a new line does, VEOL2
-//   under IEXTEN. The signal characters are the terminal's (ISIG) and never
-//   come here.
+//   line; with nothing to erase, neither does anything. Under IEXTEN:
+//   VWERASE erases back over letters, digits and '_' (of any charset) and
+//   the other characters before them, VLNEXT takes the next byte as it is,
+//   VREPRINT shows the line again on a line of its own. VEOL ends a line as
+//   a new line does, VEOL2 under IEXTEN. VEOF ends the line where it is, and
+//   with it the input: after a word the word is whole, on a line of blanks
+//   there is none. The signal characters are the terminal's (ISIG) and
+//   never come here.
+// - A tab takes the columns to its stop from the column where the line's
+//   first character was shown, as the kernel counts them.
 // - A line end on a line of nothing but blanks ends nothing: the word is
 //   still to come, and the blanks are dropped.
-// - At most `bound` bytes, its end included: what is typed beyond them up to
-//   the line's end is dropped, as the terminal's line mode drops it.
+// - At most `bound` bytes, its end included, and only whole characters:
+//   what is typed beyond them up to the line's end is dropped, as the
+//   terminal's line mode drops it.
 // - A paste is taken as it is, editing characters and all. Its first line
 //   end ends the line, and what follows it up to the paste's end is one more
 //   input action, the next one after the line: the caller's key press, taken
@@ -61,6 +68,14 @@ public:
     // The input ended, or the terminal is gone: the line is what there is.
     void no_more();
 
+    // Whether the line ended with VEOF, which ends the input as well.
+    bool ends_input() const { return ends_input_; }
+
+    // Whether an ESC typed is held, to see whether a paste's marker follows:
+    // if nothing comes soon, release() types it as it is.
+    bool holds_escape() const { return state_ == State::typing && !held_.empty(); }
+    void release();
+
     // The line's bytes, its end included; empty at the end of input.
     const std::string& line() const { return bytes_; }
 
@@ -79,6 +94,8 @@ private:
         std::size_t bytes;
         int columns;
         bool blank;
+        bool letter;  // a letter, a digit or '_': Ctrl+W erases these as a word
+        bool tab;
     };
 
     Marker hold(std::string_view marker, unsigned char byte, std::string& released);
@@ -89,30 +106,37 @@ private:
     void take(unsigned char byte);
     void end_line();
     void append(unsigned char byte);
+    void flush_partial();
+    void add_character(const std::string& bytes, char32_t character);
+    void show(const std::string& bytes);
     void clear();
     void erase_last(bool shown);
     void erase_word();
     void kill_line(unsigned char byte);
     void reprint(unsigned char byte);
     void echo_byte(unsigned char byte);
+    void echo_sign(unsigned char byte);
+    void new_line();
     bool on(tcflag_t flag) const { return (settings_.c_lflag & flag) != 0; }
     bool is(unsigned char byte, int index) const;
     bool line_end(unsigned char byte) const;
-    bool room() const;
     bool blank_line() const;
-    int columns_of(unsigned char byte, char32_t character) const;
+    int columns_of(char32_t character) const;
 
     struct termios settings_;
     const terminal_charset::Charset* charset_;
     std::unique_ptr<terminal_charset::Decoder> decoder_;
     std::size_t bound_;
-    int column_;
+    int column_;            // where the cursor is on the screen
+    int line_column_ = 0;   // where the line's first character was shown
+    int line_columns_ = 0;  // the columns the line's characters take
     State state_ = State::typing;
     std::string bytes_;
     std::vector<Character> characters_;
-    std::size_t pending_ = 0;  // bytes at the end that do not make a character yet
-    std::string held_;         // bytes that may be a paste's start or end marker
+    std::string partial_;  // bytes typed that do not make a character yet, not in the line yet
+    std::string held_;     // bytes that may be a paste's start or end marker
     bool literal_next_ = false;
+    bool ends_input_ = false;
     int key_ = -1;
     std::string echo_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "key_mode.h"
+#include "key_press.h"
 #include "line_editor.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
@@ -31,7 +32,7 @@ std::size_t already_shown = 0;
 void count_what_was_shown()
 {
     int count = 0;
-    if ((key_mode::found().c_lflag & ECHO) != 0 && ioctl(terminal, FIONREAD, &count) == 0 && count > 0) {
+    if ((key_mode::found().c_lflag & (ECHO | ECHONL)) != 0 && ioctl(terminal, FIONREAD, &count) == 0 && count > 0) {
         already_shown = static_cast<std::size_t>(count);
     }
 }
@@ -42,8 +43,14 @@ void read_until(Condition enough)
 {
     unsigned char read[8];
     while (!enough()) {
-        const ssize_t count = read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), -1);
-        if (count <= 0) {
+        // An Esc is held to see whether a paste's marker follows it, as
+        // long as a key's bytes may take to come; then it is typed.
+        const bool holding = editor->holds_escape();
+        const ssize_t count =
+            read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), holding ? rest_of_key_ms : -1);
+        if (count < 0 && holding) {
+            editor->release();
+        } else if (count <= 0) {
             editor->no_more();  // the end of input, or a terminal that is gone
             input_ended = true;
             break;
@@ -95,6 +102,9 @@ ssize_t line_read::read_line(char* bytes, std::size_t size, int column)
         editor->no_more();  // what a failed read left unread is not read as if nothing had failed
     }
     read_until([] { return editor->line_ended(); });
+    if (editor->ends_input()) {
+        input_ended = true;  // Ctrl+D: the word, if any, is whole
+    }
     const std::string& line = editor->line();
     const std::size_t count = std::min(line.size(), size);
     std::copy_n(line.begin(), count, bytes);

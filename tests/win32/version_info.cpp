@@ -2,8 +2,8 @@
 // Windows reads it for the program's Properties (GetFileVersionInfoW), one
 // line a value, in UTF-8:
 //   version_info.exe PROGRAM
-//   FileVersion 1.7.0.0          (the fixed part, as numbers)
-//   ProductVersion 1.7.0.0
+//   FileVersion 1.8.0.0          (the fixed part, as numbers)
+//   ProductVersion 1.8.0.0
 //   <name> <value>               (each string of the U.S. English table)
 #include <windows.h>
 
