@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -39,6 +40,7 @@ constexpr const char* strace = "/usr/bin/strace";
 struct Failure : NamedCase {
     const char* call;  // as strace names it; ?name where only some machines have it (fcntl64 on i386)
     const char* error;
+    bool retried = false;  // a restore of the settings that fails so is made again
 };
 
 // The program under strace, which counts the calls into `log` or fails the
@@ -91,10 +93,10 @@ std::vector<std::string> calls_in(const std::string& path)
 }
 
 // Whether the call, as strace shows it, puts the terminal back: its line
-// mode, or pastes unmarked.
-bool puts_the_terminal_back(const std::string& call)
+// mode (unless a failure so is retried), or pastes unmarked.
+bool puts_the_terminal_back(const std::string& call, bool retried)
 {
-    return (call.find("TCSETS") != std::string::npos && call.find("ICANON") != std::string::npos) ||
+    return (!retried && call.find("TCSETS") != std::string::npos && call.find("ICANON") != std::string::npos) ||
            call.find("\\33[?2004l") != std::string::npos;
 }
 
@@ -121,7 +123,7 @@ TEST_P(FailingCallTest, EachInTurnLeavesTheRunEndingWithStatusZero)
                      failure.error + ": " + calls[n - 1]);
         ASSERT_TRUE(failed.ended) << "the run must end";
         EXPECT_TRUE(exited_with_zero(failed.status));
-        if (!puts_the_terminal_back(calls[n - 1])) {
+        if (!puts_the_terminal_back(calls[n - 1], failure.retried)) {
             EXPECT_TRUE(failed.settings_as_before);
         }
         if (interrupted) {
@@ -135,10 +137,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Failure{{"read_interrupted"}, "read", "EINTR"}, Failure{{"read_failing"}, "read", "EIO"},
                     Failure{{"write_interrupted"}, "write", "EINTR"}, Failure{{"write_failing"}, "write", "EIO"},
                     Failure{{"openat_interrupted"}, "openat", "EINTR"}, Failure{{"openat_failing"}, "openat", "EIO"},
-                    Failure{{"ioctl_failing"}, "ioctl", "EIO"}, Failure{{"fcntl_failing"}, "fcntl,?fcntl64", "EINVAL"},
+                    Failure{{"ioctl_failing"}, "ioctl", "EIO", true}, Failure{{"ioctl_busy"}, "ioctl", "EAGAIN", true},
+                    Failure{{"fcntl_failing"}, "fcntl,?fcntl64", "EINVAL"},
                     Failure{{"rt_sigaction_failing"}, "rt_sigaction", "EINVAL"},
                     Failure{{"rt_sigprocmask_failing"}, "rt_sigprocmask", "EINVAL"},
                     Failure{{"close_failing"}, "close", "EIO"}),
     testing::PrintToStringParamName());
+
+// A signal whose handler cannot be installed: the line is read in the
+// kernel's line mode, so that the signal, coming mid-line, leaves the
+// terminal as it was, its pastes unmarked.
+class UncaughtSignalTest : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(UncaughtSignalTest, LeavesTheLineToTheKernel)
+{
+    const auto& [name, number] = GetParam();
+    const Target program = target(Build::native_static);
+    SKIP_FOR(program.skip_reason);
+    SKIP_FOR(std::string(DICTIONARY_EMULATOR).empty() ? "" : "under the emulator strace sees the emulator's calls");
+    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed" : "");
+    const TemporaryFolder folder("uncaught-signal");
+    const std::string log = folder.path() + "/calls";
+    ASSERT_TRUE(run(traced(program, "rt_sigaction", "", log)).ended);
+    const std::vector<std::string> calls = calls_in(log);
+    std::size_t installing = 0;
+    for (std::size_t n = 0; n < calls.size() && installing == 0; ++n) {
+        if (calls[n].find(std::string("rt_sigaction(") + name + ", {sa_handler=0x") != std::string::npos) {
+            installing = n + 1;
+        }
+    }
+    ASSERT_NE(installing, 0U) << "no handler of " << name << " installed";
+    Terminal terminal(traced(program, "rt_sigaction", "error=EINVAL:when=" + std::to_string(installing), "/dev/null"));
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    ASSERT_TRUE(terminal.in_line_mode());
+    terminal.type("до");
+    ASSERT_TRUE(terminal.shows(prompt_text + "до"));
+    terminal.signal_foreground(number);  // the program, not strace
+    ASSERT_TRUE(terminal.ended());
+    EXPECT_TRUE(terminal.settings_as_before());
+    EXPECT_EQ(terminal.screen().find(mark_pastes), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, UncaughtSignalTest,
+                         testing::Values(std::tuple{"SIGHUP", SIGHUP}, std::tuple{"SIGINT", SIGINT},
+                                         std::tuple{"SIGQUIT", SIGQUIT}, std::tuple{"SIGTERM", SIGTERM}),
+                         [](const auto& info) { return std::string(std::get<0>(info.param)); });
 
 }  // namespace

@@ -35,13 +35,16 @@ bool in_foreground()
     return group == -1 || group == getpgrp();
 }
 
-// tcsetattr, again where a signal interrupted it.
+// tcsetattr, again where a signal interrupted it, and a few times more
+// where it failed for a passing reason (EAGAIN) or one that may be (EIO):
+// settings left unrestored would leave the user a terminal without echo.
 bool set(const struct termios& settings)
 {
     int result;
+    int tries = 10;
     do {
         result = tcsetattr(terminal, TCSANOW, &settings);
-    } while (result != 0 && errno == EINTR);
+    } while (result != 0 && (errno == EINTR || ((errno == EAGAIN || errno == EIO) && --tries > 0)));
     return result == 0;
 }
 

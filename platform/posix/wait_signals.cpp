@@ -68,12 +68,12 @@ void hold(int how, int number)
 // the continuing, which the kernel does when SIGCONT is sent; only its
 // handler waits.) No SA_RESTART: the read for the key sees the interruption
 // and reads again in the settings the handler left.
-void install(int number, void (*handler)(int))
+bool install(int number, void (*handler)(int))
 {
     struct sigaction action = {};
     action.sa_handler = handler;
     action.sa_mask = caught_signals;
-    sigaction(number, &action, nullptr);
+    return sigaction(number, &action, nullptr) == 0;
 }
 
 // Undoes the change, then lets the signal do what it would have done:
@@ -118,7 +118,7 @@ void stop(int number)
     if (sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) != 1) {
         (void)change.redo();  // a terminal that refuses key mode now: the read goes on in its mode
     }
-    install(number, stop);
+    (void)install(number, stop);
     errno = saved_errno;
 }
 
@@ -172,22 +172,30 @@ bool wait_signals::begin(Change with)
     {
         const CaughtSignalsHeld held;
         change = with;
-        for (int number = 1; number < NSIG; ++number) {
+        bool all_caught = true;
+        for (int number = 1; number < NSIG && all_caught; ++number) {
             if (sigismember(&caught_signals, number) != 1) {
                 continue;
             }
-            sigaction(number, nullptr, &saved_actions[number]);
+            if (sigaction(number, nullptr, &saved_actions[number]) != 0) {
+                all_caught = false;
+                break;
+            }
             if (saved_actions[number].sa_handler == SIG_IGN && number != SIGCONT) {
                 continue;
             }
             const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
-            install(number, stops                ? stop
-                            : number == SIGCONT  ? continued
-                            : number == SIGWINCH ? resized
-                                                 : end_on_signal);
-            sigaddset(&installed, number);
+            all_caught = install(number, stops                ? stop
+                                         : number == SIGCONT  ? continued
+                                         : number == SIGWINCH ? resized
+                                                              : end_on_signal);
+            if (all_caught) {
+                sigaddset(&installed, number);
+            }
         }
-        made = change.redo();
+        // A signal that could not be caught would leave the terminal
+        // changed: then the change is not made at all.
+        made = all_caught && change.redo();
     }
     // A caller may start the program with SIGCONT blocked. That does not
     // keep the process from being continued, only the change from being
@@ -223,7 +231,7 @@ void wait_signals::end_first_process_on_signals()
         struct sigaction action = {};
         if (sigismember(&ending, number) == 1 && sigaction(number, nullptr, &action) == 0 &&
             action.sa_handler == SIG_DFL) {
-            install(number, end_first_process);
+            (void)install(number, end_first_process);
         }
     }
 }

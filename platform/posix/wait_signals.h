@@ -37,7 +37,8 @@ struct Change {
 };
 
 // Catches the signals, then makes the change; a signal that comes meanwhile
-// is handled once both are done. False where the change could not be made:
+// is handled once both are done. False where a signal could not be caught,
+// and then the change is not made, or where the change could not be made:
 // end() then puts the actions back.
 bool begin(Change change);
 
