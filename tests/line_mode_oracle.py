@@ -1,0 +1,434 @@
+#!/usr/bin/python3
+"""The word's line as the kernel's own line mode edits it.
+
+The same keys, under the same stty settings, go to two pseudo-terminals: on
+one the program reads its word out of line mode with its own line editor; on
+the other a small reader reads it in the kernel's canonical mode, as the
+program's word extraction would (blanks and blank lines skipped, the word up
+to the next blank or the end of input), and answers by asking the program
+itself through a pipe. A terminal model (pyte) renders what each terminal
+showed; the two screens, and the two answers, must be the same.
+
+Where the program means to do better than the kernel, the case is given to
+the kernel in the form whose answer is the program's (MEANT below, each with
+its reason), or that part of it is not compared. The cases come from a
+seeded generator; a failing one is cut down to the fewest keys that still
+fail, and printed so that it can be run again:
+
+    line_mode_oracle.py PROGRAM --seed S --cases N
+    line_mode_oracle.py PROGRAM --stty 'ARGS' --keys HEX
+
+Exit status 0 when every case agrees, 1 otherwise, 77 when this machine
+lacks the terminal model (python3-pyte).
+"""
+
+import argparse
+import os
+import pty
+import random
+import select
+import signal
+import subprocess
+import sys
+import termios
+import time
+
+try:
+    import pyte
+except ImportError:
+    print("python3-pyte is not installed (scripts/install-terminals.sh installs what is missing)")
+    sys.exit(77)
+
+ROWS, COLUMNS = 24, 80
+PATIENCE = 5.0  # seconds a side may take to answer
+ESC = b"\x1b"
+BLANKS = b" \t\n\v\f\r"
+
+# What the generator types, by kind. The editing characters are given as
+# names, made bytes by the case's settings.
+LETTERS = ["a", "x", "y", "S", "T", "L", "д", "о", "м", "ж", "Ё", "_", "7"]
+OTHERS = [" ", " ", "\t", ".", "-", "\x01"]
+WORDS = ["дом", "STL", "клавиатура"]
+WIDE = "中"
+EDITING = ["erase", "erase", "werase", "kill", "lnext", "reprint", "esc"]
+INVALID = [b"\xd0", b"\x80", b"\xff"]  # a lead byte alone, a continuation alone, no UTF-8 at all
+
+SETTINGS = [
+    ["-iutf8"], ["iutf8"], ["-echoe"], ["-echok"], ["-echoke"], ["-echoctl"],
+    ["-echo"], ["-echo", "echonl"], ["-iexten"], ["erase", "^H"], ["werase", "^X"], ["-icrnl"],
+]
+
+# The program's differences from the kernel that are meant, each with why.
+MEANT = {
+    "iutf8": "Backspace erases a whole character of the terminal's charset whether or not "
+             "iutf8 is set; without it the kernel erases a byte: the kernel runs with iutf8",
+    "wide": "a wide character takes two columns and its erase takes both back; the kernel "
+            "takes back one: where a wide character is typed only the answers are compared",
+    "stray": "a continuation byte with no lead byte is a character of its own, erased alone; "
+             "the kernel erases the character before it with it: the kernel is given an "
+             "invalid byte (FF), which both take alone",
+    "lnext_cr": "the terminal's input flags stay the kernel's, so Enter after Ctrl+V comes as "
+                "a line feed (ICRNL) before the program sees it: the kernel is given Ctrl+V "
+                "and a line feed",
+    "eof": "Ctrl+D after a word ends the word and the input where it is, as Enter would, "
+           "without a line end; the kernel hands the word over and its reader waits for a "
+           "second Ctrl+D: the kernel is given one, and nothing after it is typed",
+    "not_generated": "Ctrl+L draws the prompt and the line again (the kernel takes it into "
+                     "the line), a paste's markers start a paste, and the signal characters "
+                     "are the kernel's in both: none of them is generated",
+}
+
+
+def control(name):
+    """The byte of stty's ^X notation."""
+    return bytes([0x7F if name == "^?" else ord(name[1].upper()) ^ 0x40])
+
+
+class Case:
+    def __init__(self, stty, keys):
+        self.stty = list(stty)
+        self.keys = list(keys)  # each a bytes object: one key or character
+
+    def setting(self, name, default):
+        if name in self.stty:
+            return control(self.stty[self.stty.index(name) + 1])
+        return default
+
+    def on(self, flag):
+        return ("-" + flag) not in self.stty
+
+    def describe(self):
+        typed = b"".join(self.keys)
+        return (f"stty {' '.join(self.stty) or '(as a new terminal)'}; typed {typed!r}\n"
+                f"  again: {sys.argv[0]} PROGRAM --stty='{' '.join(self.stty)}' --keys {typed.hex()}")
+
+
+def generate(rng):
+    stty = []
+    for setting in rng.sample(SETTINGS, rng.randint(0, 3)):
+        stty += setting
+    case = Case(stty, [])
+    names = {
+        "erase": case.setting("erase", b"\x7f"),
+        "werase": case.setting("werase", b"\x17"),
+        "kill": b"\x15",
+        "lnext": b"\x16",
+        "reprint": b"\x12",
+        "esc": ESC,
+    }
+    line_end = b"\r" if case.on("icrnl") else b"\n"
+    keys = []
+    if rng.random() < 0.15:
+        keys += [rng.choice([b" ", b"\t", b""]), line_end]  # a blank line first
+    for _ in range(rng.randint(1, 14)):
+        kind = rng.random()
+        if kind < 0.35:
+            keys.append(rng.choice(LETTERS).encode())
+        elif kind < 0.5:
+            keys.append(rng.choice(OTHERS).encode())
+        elif kind < 0.6:
+            keys += [c.encode() for c in rng.choice(WORDS)]
+        elif kind < 0.85:
+            keys.append(names[rng.choice(EDITING)])
+        elif kind < 0.9:
+            keys.append(WIDE.encode())
+        elif kind < 0.95:
+            keys.append(rng.choice(INVALID))
+        else:
+            keys.append(b"\x04")
+        if keys[-1] == ESC:
+            keys.append(rng.choice(LETTERS).encode())  # no paste's marker
+    if rng.random() < 0.5:
+        keys += [c.encode() for c in rng.choice(WORDS)]
+    if keys and keys[-1] == names["lnext"]:
+        keys.append(b"a")
+    keys += [line_end, b"\x04"]
+    case.keys = keys
+    return case
+
+
+def as_typed(case):
+    """The bytes the program is typed and those the kernel is, by MEANT."""
+    lnext = b"\x16" if case.on("iexten") else None
+    program, kernel = b"", b""
+    keys = b"".join(case.keys)
+    i = 0
+    while i < len(keys):
+        byte = keys[i:i + 1]
+        if byte == lnext and i + 1 < len(keys):
+            following = keys[i + 1:i + 2]
+            program += byte + following
+            if following == b"\r" and case.on("icrnl"):
+                following = b"\n"  # MEANT["lnext_cr"]
+            elif 0x80 <= keys[i + 1] < 0xC0 and not continues(keys, i + 1):
+                following = b"\xff"  # MEANT["stray"]
+            kernel += byte + following
+            i += 2
+            continue
+        if byte == b"\x04":
+            return program + byte, kernel + byte + byte  # MEANT["eof"]
+        if 0x80 <= keys[i] < 0xC0 and not continues(keys, i):
+            program += byte
+            kernel += b"\xff"  # MEANT["stray"]
+        else:
+            program += byte
+            kernel += byte
+        i += 1
+    return program, kernel
+
+
+def continues(keys, i):
+    """Whether the continuation byte at i is part of a character begun before it."""
+    start = i
+    while start > 0 and 0x80 <= keys[start - 1] < 0xC0 and i - start < 3:
+        start -= 1
+    if start == 0:
+        return False
+    lead = keys[start - 1]
+    length = 2 if 0xC2 <= lead < 0xE0 else 3 if 0xE0 <= lead < 0xF0 else 4 if 0xF0 <= lead < 0xF5 else 0
+    return length > 0 and i - (start - 1) < length
+
+
+class Pty:
+    """A program on a pseudo-terminal of its own, as its session's terminal."""
+
+    def __init__(self, argv, env, child=None):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            try:
+                if child is not None:
+                    child()
+                else:
+                    os.execve(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        self.output = b""
+        self.status = None
+
+    def read(self, until, patience=PATIENCE):
+        deadline = time.monotonic() + patience
+        while not until():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    data = b""
+                if not data:
+                    self.reap(True)
+                    return until()
+                self.output += data
+        return True
+
+    def shows(self, text, after=0):
+        return self.read(lambda: text in self.output[after:])
+
+    def in_key_mode(self):
+        def key_mode():
+            try:
+                return not termios.tcgetattr(self.master)[3] & termios.ICANON
+            except termios.error:
+                return False
+        deadline = time.monotonic() + PATIENCE
+        while not key_mode():
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.001)
+        return True
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def reap(self, wait):
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, 0 if wait else os.WNOHANG)
+            if pid:
+                self.status = status
+
+    def end(self):
+        self.read(lambda: self.status is not None, 1.0)
+        if self.status is None:
+            os.kill(self.pid, signal.SIGKILL)
+            self.reap(True)
+        os.close(self.master)
+
+
+# The controls a terminal acts on; it ignores the others, which the model
+# does not all do.
+ACTED_ON = b"\b\t\n\r\x1b"
+
+
+def screen_of(output):
+    screen = pyte.Screen(COLUMNS, ROWS)
+    shown = bytes(b for b in output if b >= 0x20 and b != 0x7F or b in ACTED_ON)
+    pyte.ByteStream(screen).feed(shown)
+    return screen.display, (screen.cursor.y, screen.cursor.x)
+
+
+def environment():
+    return {"PATH": "/usr/bin:/bin", "TERM": "xterm"}
+
+
+def kernel_side(program, prompt, stty, typed):
+    """The kernel's canonical mode, read as the program's word extraction reads."""
+
+    def reader():
+        subprocess.run(["stty"] + stty + ["iutf8"], check=True)  # MEANT["iutf8"]
+        os.write(1, prompt)
+        word, ended = b"", False
+        while not ended:
+            chunk = os.read(0, 4096)
+            if not chunk:
+                break
+            for byte in chunk:
+                if bytes([byte]) in BLANKS:
+                    if word:
+                        ended = True
+                        break
+                else:
+                    word += bytes([byte])
+        answer = subprocess.run([program], input=word.decode("utf-8", "replace").encode("cp866", "replace"),
+                                stdout=subprocess.PIPE, start_new_session=True,
+                                check=True).stdout
+        os.write(1, answer.decode("cp866")[len(prompt.decode()):].encode())
+        os._exit(0)
+
+    side = Pty(None, None, reader)
+    if not side.shows(prompt):
+        side.end()
+        return None, "the kernel's reader showed no prompt"
+    side.type(typed)
+    side.read(lambda: side.status is not None)
+    finished = side.status is not None
+    side.end()
+    return side.output, None if finished else "the kernel's reader did not end"
+
+
+def program_side(program, stty, typed, answer):
+    argv = ["/bin/sh", "-c", '[ $# -eq 0 ] || stty "$@" && exec "$0"', program] + stty
+    side = Pty(argv, environment())
+    try:
+        if not side.shows(b"\x1b[?2004h") or not side.in_key_mode():
+            return side.output, "the program took no key mode"
+        side.type(typed)
+        if not side.read(lambda: answer in side.output):
+            return side.output, "the program did not give the kernel's answer"
+        # The screen as the answer left it: the key that ends the run may
+        # be echoed by the terminal once the program has put it back.
+        screen = side.output[:side.output.find(answer) + len(answer)]
+        side.type(b"q")
+        side.read(lambda: side.status is not None)
+        if side.status is None or not os.WIFEXITED(side.status) or os.WEXITSTATUS(side.status) != 0:
+            return side.output, f"the program did not end with status 0 ({side.status})"
+        return screen, None
+    finally:
+        side.end()
+
+
+def prompt_of(program):
+    """The program's prompt: what it writes before any answer, in UTF-8."""
+    outputs = [subprocess.run([program], input=word, stdout=subprocess.PIPE, start_new_session=True,
+                              check=True).stdout.decode("cp866") for word in (b"STL\n", b"\n")]
+    common = os.path.commonprefix(outputs)
+    return common.encode()
+
+
+def differs(program, prompt, case):
+    """Why the case's two sides differ, or None."""
+    to_program, to_kernel = as_typed(case)
+    kernel_output, failure = kernel_side(program, prompt, case.stty, to_kernel)
+    if failure:
+        return failure
+    answer = kernel_answer(kernel_output, prompt)
+    program_output, failure = program_side(program, case.stty, to_program, answer)
+    if failure:
+        return f"{failure}\n  kernel:  {kernel_output!r}\n  program: {program_output!r}"
+    if WIDE.encode() in to_program:
+        return None  # MEANT["wide"]
+    kernel_screen, program_screen = screen_of(kernel_output), screen_of(program_output)
+    if kernel_screen != program_screen:
+        return ("the screens differ\n" + side_by_side(kernel_screen, program_screen) +
+                f"\n  kernel:  {kernel_output!r}\n  program: {program_output!r}")
+    return None
+
+
+def kernel_answer(output, prompt):
+    """The program's answer that the kernel's reader wrote last: a definition
+    (after its label) or the not-found message."""
+    for label in ("Определение: ".encode(), "Такого слова".encode()):
+        at = output.rfind(label)
+        if at >= 0:
+            return output[at:]
+    return output[-20:]
+
+
+def side_by_side(kernel, program):
+    lines = [f"  {'kernel':<40} | program"]
+    (kernel_rows, kernel_cursor), (program_rows, program_cursor) = kernel, program
+    for row in range(ROWS):
+        if kernel_rows[row].strip() or program_rows[row].strip():
+            mark = " " if kernel_rows[row] == program_rows[row] else "*"
+            lines.append(f"{mark} {kernel_rows[row].rstrip():<40} | {program_rows[row].rstrip()}")
+    lines.append(f"  cursor {kernel_cursor} | {program_cursor}")
+    return "\n".join(lines)
+
+
+def shortest(program, prompt, case):
+    """The case with as few keys as still fail it."""
+    keys = case.keys[:]
+    cut = True
+    while cut:
+        cut = False
+        for i in range(len(keys) - 2):  # the line's end stays
+            shorter = Case(case.stty, keys[:i] + keys[i + 1:])
+            if differs(program, prompt, shorter):
+                keys = shorter.keys
+                cut = True
+                break
+    stty = case.stty[:]
+    for setting in SETTINGS:
+        if all(s in stty for s in setting):
+            fewer = [s for s in stty if s not in setting]
+            if differs(program, prompt, Case(fewer, keys)):
+                stty = fewer
+    return Case(stty, keys)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("program")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--cases", type=int, default=500)
+    parser.add_argument("--stty", help="one case: its settings")
+    parser.add_argument("--keys", help="one case: what is typed, in hex")
+    parser.add_argument("--failures", type=int, default=3, help="stop after this many failing cases")
+    options = parser.parse_args()
+    program = os.path.abspath(options.program)
+    prompt = prompt_of(program)
+
+    if options.keys is not None:
+        cases = [Case((options.stty or "").split(), [bytes([b]) for b in bytes.fromhex(options.keys)])]
+    else:
+        rng = random.Random(options.seed)
+        cases = [generate(rng) for _ in range(options.cases)]
+
+    failures = 0
+    for number, case in enumerate(cases):
+        why = differs(program, prompt, case)
+        if why is None:
+            continue
+        failures += 1
+        print(f"case {number} of seed {options.seed}: {why.splitlines()[0]}\n  {case.describe()}")
+        small = shortest(program, prompt, case) if options.keys is None else case
+        print(f"shortest: {small.describe()}\n{differs(program, prompt, small) or ''}\n")
+        if failures >= options.failures:
+            break
+    print(f"{len(cases) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
