@@ -78,6 +78,7 @@ TEST(KeyWaitTest, KeyTypedAheadWithTheWordEndsTheWait)
 
 // Well within the rest-of-key delay.
 constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
+constexpr milliseconds after_a_paste = milliseconds(paste_quiet_ms) + rest_of_key;
 
 struct TypedAfter : NamedCase {
     const char* locale;
@@ -193,7 +194,9 @@ const std::vector<TypedAfter> typed_after = {
     {{"mouse_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::mouse_x10, "x"}, milliseconds(0), "echo hi"},
     {{"sgr_mouse_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::mouse_sgr_press, "x"}, milliseconds(0), "echo hi"},
     {{"focus_report_then_letter"}, "C.UTF-8", "дом", {key_bytes::focus_in, "x"}, milliseconds(0), "echo hi"},
-    {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, milliseconds(0), "echo hi"},
+    // What comes right after a paste may be its next piece: the typing
+    // after it comes once the input has been quiet for that long.
+    {{"bracketed_paste"}, "C.UTF-8", "дом", {"\x1b[200~echo pasted\x1b[201~"}, after_a_paste, "echo hi"},
     {{"cut_character_then_arrow"}, "C.UTF-8", "дом", {key_bytes::cut_character_then_arrow_up}, milliseconds(0), "echo hi"},
     // U+40000: a lead byte of F1..F3, three continuation bytes.
     {{"four_byte_character"}, "C.UTF-8", "дом", {"\xF1\x80\x80\x80"}, milliseconds(0), "echo hi"},
@@ -224,7 +227,7 @@ const std::vector<TypedAfter> typed_after = {
     // A paste whose delivery pauses for longer than any key's bytes: still
     // one paste, with none of it, the command line inside it included, left
     // for the shell.
-    {{"paste_that_pauses"}, "C.UTF-8", "дом", {"\x1b[200~echo INJECTED", "\recho more\x1b[201~"}, milliseconds(0),
+    {{"paste_that_pauses"}, "C.UTF-8", "дом", {"\x1b[200~echo INJECTED", "\recho more\x1b[201~"}, after_a_paste,
      "echo hi", false, rest_of_key * 3},
 };
 // clang-format on

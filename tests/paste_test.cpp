@@ -69,7 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
             // A large paste comes in many writes, some far apart.
             Paste{{"pausing_longer_than_a_key"}, {paste_start + "x\r", "echo PASTE-RAN\r", paste_end}, rest_of_key * 3},
             Paste{{"end_marker_in_pieces"}, {paste_start + "echo PASTE-RAN\r\x1b[2", "01~"}, rest_of_key * 2},
-            Paste{{"twenty_kilobytes"}, {paste_start + std::string(20000, 'a') + "\recho PASTE-RAN\r" + paste_end}})),
+            Paste{{"twenty_kilobytes"}, {paste_start + std::string(20000, 'a') + "\recho PASTE-RAN\r" + paste_end}},
+            // A host that cuts a long paste into marked pieces, back to back
+            // or a little apart: a piece that follows one is the same paste.
+            Paste{{"marked_pieces"}, {paste_start + "x\recho PAS" + paste_end + paste_start + "TE-RAN\r" + paste_end}},
+            Paste{{"marked_pieces_apart"},
+                  {paste_start + "x\recho PAS" + paste_end, paste_start + "TE-RAN\r" + paste_end},
+                  milliseconds(50)})),
     TupleName());
 
 // Where TERM names no terminal that takes control sequences, none is sent:

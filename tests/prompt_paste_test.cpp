@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct PromptPaste : NamedCase {
     std::string typed_before;         // typed at the prompt before the first paste
     std::string shown;                // the echo of the word's line
     bool ends_the_wait;               // the paste holds a key press after the line
+    milliseconds apart{0};            // between the pastes
 };
 
 class PromptPasteTest : public testing::TestWithParam<std::tuple<Build, PromptPaste>> {};
@@ -45,6 +47,9 @@ TEST_P(PromptPasteTest, IsOneInputActionWithNothingLeftForTheShell)
     ASSERT_TRUE(terminal.in_key_mode()) << "the line is read out of the terminal's line mode";
     terminal.type(paste.typed_before);
     for (const std::string& text : paste.pastes) {
+        if (&text != &paste.pastes.front()) {
+            std::this_thread::sleep_for(paste.apart);
+        }
         terminal.paste(text);
     }
     ASSERT_TRUE(terminal.shows(dom_answer_text));
@@ -91,7 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "дом " + std::string(4095 - 7, 'a') + "\r\n",
                         true},
             PromptPaste{{"word_without_line_end_then_enter"}, {"дом", "\r"}, "", "дом\r\n", false},
-            PromptPaste{{"word_in_two_pastes"}, {"до", "м\r"}, "", "дом\r\n", false})),
+            PromptPaste{{"word_in_two_pastes"}, {"до", "м\r"}, "", "дом\r\n", false},
+            // A host that cuts a long paste into marked pieces: the pieces
+            // that follow the line are the rest of the same paste.
+            PromptPaste{{"word_and_command_in_pieces"}, {"дом\recho PAS", "TE-RAN\r"}, "", "дом\r\n", true},
+            PromptPaste{{"word_and_command_in_pieces_apart"},
+                        {"дом\recho PAS", "TE-RAN\r"},
+                        "",
+                        "дом\r\n",
+                        true,
+                        milliseconds(50)})),
     TupleName());
 
 // The end marker split over two writes, far apart, as a large paste may

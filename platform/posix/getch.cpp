@@ -32,45 +32,72 @@
 
 namespace {
 
-// Reads one key press whole; a report, a reply or a control string that
-// comes first is read whole as well, and the wait goes on. Each read takes
-// as many bytes as the key grammar says cannot pass the key's end: one at a
-// time mostly, a few at a time inside a paste. A stop in the middle of a key
-// (Esc, then Ctrl+Z) forgets what came of it before: after fg the wait
-// starts afresh, and the Esc neither ends it by itself nor joins what is
-// typed next.
-int read_key(int terminal, KeyPress& key)
+// Reads the rest of a key whose first byte the key has: as many bytes at a
+// time as the key grammar says cannot pass the key's end, one at a time
+// mostly, a few inside a paste. A stop in the middle of a key (Esc, then
+// Ctrl+Z) forgets what came of it before: after fg the wait starts afresh,
+// and the Esc neither ends it by itself nor joins what is typed next. False
+// where the key was forgotten so.
+bool read_rest(int terminal, KeyPress& key, int& first)
 {
     unsigned char bytes[8];
+    unsigned long continued = wait_signals::continues();
+    while (key.wants_more()) {
+        const std::size_t size = std::min(key.safe_to_read(), sizeof bytes);
+        const ssize_t count = read_waiting(terminal, bytes, size, key.patience_ms());
+        if (wait_signals::continues() != continued) {
+            continued = wait_signals::continues();
+            key.reset();
+            if (count <= 0) {
+                return false;  // nothing since: wait for a key from the start
+            }
+            first = bytes[0];
+        } else if (count <= 0) {
+            key.no_more();
+            break;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            key.add(bytes[i]);
+        }
+    }
+    return true;
+}
+
+// A paste that starts again right after one ended is the same paste, as a
+// host that cuts a long paste into marked pieces sends it: its pieces are
+// read with it until the input is quiet. What else comes in that time is
+// taken with the paste.
+void read_more_pieces(int terminal, KeyPress& key)
+{
+    unsigned char byte;
+    while (read_waiting(terminal, &byte, 1, paste_quiet_ms) == 1) {
+        key.reset();
+        key.add(byte);
+        int first = byte;
+        if (!read_rest(terminal, key, first) || !key.is_paste()) {
+            return;
+        }
+    }
+}
+
+// Reads one key press whole; a report, a reply or a control string that
+// comes first is read whole as well, and the wait goes on.
+int read_key(int terminal, KeyPress& key)
+{
     for (;;) {
-        if (read_waiting(terminal, bytes, 1, -1) != 1) {
+        unsigned char byte;
+        if (read_waiting(terminal, &byte, 1, -1) != 1) {
             return EOF;  // the end of input, or a terminal that is gone
         }
-        int first = bytes[0];
-        key.add(bytes[0]);
-        unsigned long continued = wait_signals::continues();
-        while (key.wants_more()) {
-            const std::size_t size = std::min(key.safe_to_read(), sizeof bytes);
-            const ssize_t count = read_waiting(terminal, bytes, size, key.patience_ms());
-            if (wait_signals::continues() != continued) {
-                continued = wait_signals::continues();
-                key.reset();
-                if (count <= 0) {
-                    break;  // nothing since: wait for a key from the start
-                }
-                first = bytes[0];
-            } else if (count <= 0) {
-                key.no_more();
-                break;
-            }
-            for (ssize_t i = 0; i < count; ++i) {
-                key.add(bytes[i]);
-            }
-        }
-        if (key.wants_more()) {
+        int first = byte;
+        key.add(byte);
+        if (!read_rest(terminal, key, first)) {
             continue;  // forgotten by a stop
         }
         if (key.is_key()) {
+            if (key.is_paste()) {
+                read_more_pieces(terminal, key);
+            }
             return first;
         }
         key.reset();

@@ -427,6 +427,11 @@ KeyPress::KeyPress(const terminal_charset::Charset* charset)
 {
 }
 
+bool KeyPress::is_paste() const
+{
+    return collected_ == Collected::paste;
+}
+
 void KeyPress::reset()
 {
     drop_character();

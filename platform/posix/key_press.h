@@ -35,6 +35,11 @@ constexpr int rest_of_key_ms = 100;
 // person typing on after Alt+] is far slower.
 constexpr int reply_burst_ms = 10;
 
+// A host may cut a long paste into marked pieces, one right after another:
+// a paste that starts again within this many milliseconds of one's end is
+// the same paste.
+constexpr int paste_quiet_ms = 200;
+
 // No key is longer; a run of bytes that goes on past this is not one key.
 constexpr std::size_t longest_key = 32;
 
@@ -71,6 +76,9 @@ public:
     // Whether the bytes so far are a key press: false for a report, a reply
     // or a control string, which the caller skips.
     bool is_key() const { return !terminals_own(); }
+
+    // Whether the bytes so far are a bracketed paste.
+    bool is_paste() const;
 
     // Ready for the next key.
     void reset();

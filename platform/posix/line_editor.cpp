@@ -37,6 +37,9 @@ void LineEditor::add(unsigned char byte)
     case State::rest_of_paste:
         paste(byte);
         break;
+    case State::between_pieces:
+        next_piece(byte);
+        break;
     case State::done:
         break;
     }
@@ -50,6 +53,8 @@ std::size_t LineEditor::safe_to_read() const
     case State::pasting:
     case State::rest_of_paste:
         return paste_end.size() - held_.size();  // the end marker cannot end before the last of them
+    case State::between_pieces:
+        return 1;
     case State::done:
         break;
     }
@@ -187,7 +192,7 @@ void LineEditor::paste(unsigned char byte)
     case Marker::more:
         return;
     case Marker::whole:
-        state_ = state_ == State::rest_of_paste ? State::done : State::typing;
+        state_ = state_ == State::rest_of_paste ? State::between_pieces : State::typing;
         return;
     case Marker::none:
         break;
@@ -196,6 +201,24 @@ void LineEditor::paste(unsigned char byte)
         pasted(static_cast<unsigned char>(in_paste));
     }
     paste(byte);
+}
+
+// A byte after a paste that the line ended in: the start of its next
+// piece, or, when it is not, the paste is over, and what came with it is
+// taken with it.
+void LineEditor::next_piece(unsigned char byte)
+{
+    std::string released;
+    switch (hold(paste_start, byte, released)) {
+    case Marker::more:
+        return;
+    case Marker::whole:
+        state_ = State::rest_of_paste;
+        return;
+    case Marker::none:
+        state_ = State::done;
+        return;
+    }
 }
 
 void LineEditor::pasted(unsigned char byte)

@@ -31,7 +31,9 @@
 // - A paste is taken as it is, editing characters and all. Its first line
 //   end ends the line, and what follows it up to the paste's end is one more
 //   input action, the next one after the line: the caller's key press, taken
-//   whole. A paste with no line end is part of the line being typed.
+//   whole. A paste with no line end is part of the line being typed. A
+//   paste that starts again right after one ended is the same paste, cut
+//   into pieces by a host.
 //
 // Bytes come one at a time; the editor says how many more may be read at
 // once without reading past the line's end (or, in a paste, the paste's end).
@@ -57,7 +59,7 @@ public:
     void add(unsigned char byte);
 
     // Whether the line has ended.
-    bool line_ended() const { return state_ == State::rest_of_paste || state_ == State::done; }
+    bool line_ended() const { return state_ != State::typing && state_ != State::pasting; }
 
     // Whether the line, and a paste that it ended in, is whole.
     bool done() const { return state_ == State::done; }
@@ -76,6 +78,11 @@ public:
     bool holds_escape() const { return state_ == State::typing && !held_.empty(); }
     void release();
 
+    // Whether a paste that the line ended in has ended, and another may
+    // follow it as its next piece: if none comes soon, quiet() ends it.
+    bool between_pieces() const { return state_ == State::between_pieces; }
+    void quiet() { state_ = State::done; }
+
     // The line's bytes, its end included; empty at the end of input.
     const std::string& line() const { return bytes_; }
 
@@ -87,7 +94,7 @@ public:
     std::string take_echo();
 
 private:
-    enum class State { typing, pasting, rest_of_paste, done };
+    enum class State { typing, pasting, rest_of_paste, between_pieces, done };
     enum class Marker { more, whole, none };
 
     struct Character {
@@ -103,6 +110,7 @@ private:
     void edit(unsigned char byte);
     void paste(unsigned char byte);
     void pasted(unsigned char byte);
+    void next_piece(unsigned char byte);
     void take(unsigned char byte);
     void end_line();
     void append(unsigned char byte);

@@ -45,11 +45,15 @@ void read_until(Condition enough)
     while (!enough()) {
         // An Esc is held to see whether a paste's marker follows it, as
         // long as a key's bytes may take to come; then it is typed.
+        // After a paste that the line ended in, its next piece may follow.
         const bool holding = editor->holds_escape();
-        const ssize_t count =
-            read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), holding ? rest_of_key_ms : -1);
+        const bool between = editor->between_pieces();
+        const int patience = holding ? rest_of_key_ms : between ? paste_quiet_ms : -1;
+        const ssize_t count = read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), patience);
         if (count < 0 && holding) {
             editor->release();
+        } else if (count < 0 && between) {
+            editor->quiet();
         } else if (count <= 0) {
             editor->no_more();  // the end of input, or a terminal that is gone
             input_ended = true;
