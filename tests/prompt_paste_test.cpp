@@ -126,6 +126,20 @@ TEST(PromptPasteInPiecesTest, EndMarkerInPiecesEndsThePaste)
     EXPECT_TRUE(terminal.settings_as_before());
 }
 
+// A key typed right after a paste of the word's line alone, while the
+// paste may still go on in a next piece: it is the key press.
+TEST(PromptPasteInPiecesTest, KeyRightAfterAPasteOfTheLineIsTheKey)
+{
+    Terminal terminal(then_the_shell_reads(native_target()));
+    ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
+    ASSERT_TRUE(terminal.in_key_mode());
+    terminal.type("\x1b[200~дом\r\x1b[201~q");
+    ASSERT_TRUE(terminal.shows(dom_answer_text + stop_marking_pastes)) << "q ends the wait";
+    terminal.type("echo typed\r");
+    EXPECT_TRUE(terminal.shows("[echo typed] 0\r\n"));
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
 // A session started detached (dtach -n) and attached later (dtach -a, which
 // makes the program redraw with SIGWINCH): the request the program made at
 // start-up reached no terminal, so the attached one is asked again, at the

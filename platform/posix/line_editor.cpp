@@ -204,8 +204,9 @@ void LineEditor::paste(unsigned char byte)
 }
 
 // A byte after a paste that the line ended in: the start of its next
-// piece, or, when it is not, the paste is over, and what came with it is
-// taken with it.
+// piece, or, when it is not, the paste is over. Where the paste held
+// nothing after the line, what came is a key press, and its first byte the
+// key; otherwise it is taken with the paste.
 void LineEditor::next_piece(unsigned char byte)
 {
     std::string released;
@@ -216,6 +217,9 @@ void LineEditor::next_piece(unsigned char byte)
         state_ = State::rest_of_paste;
         return;
     case Marker::none:
+        if (key_ < 0) {
+            key_ = released.empty() ? byte : static_cast<unsigned char>(released[0]);
+        }
         state_ = State::done;
         return;
     }
