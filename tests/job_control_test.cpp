@@ -323,11 +323,13 @@ TEST_P(JobControlTest, WaitEndsAsTheShellSays)
         return;
     }
     if (ending == Ending::ctrl_z_at_the_prompt) {
-        // The line read so far is kept over the stop, and the word goes on
-        // after fg.
+        // The line read so far is kept over the stop, drawn again after fg
+        // with the prompt, and the word goes on.
         ASSERT_NO_FATAL_FAILURE(stop_at_the_prompt());
         ASSERT_NO_FATAL_FAILURE(expect_settings_as_before());
+        const size_t stopped = terminal().mark();
         ASSERT_NO_FATAL_FAILURE(bring_back());
+        ASSERT_TRUE(terminal().shows("\r" + prompt_text + "до", stopped));
         const size_t mark = terminal().mark();
         terminal().type("м\r");
         ASSERT_TRUE(terminal().shows("м\r\n" + dom_answer_text, mark));

@@ -6,6 +6,7 @@
 // terminal has it).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -15,6 +16,7 @@
 #include "child_process.h"
 #include "code_page_oracle.h"
 #include "steps.h"
+#include "temporary_folder.h"
 #include "terminal.h"
 #include "test_names.h"
 #include "texts.h"
@@ -95,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"ctrl_u_erases_the_line"}, "", "xyz\x15дом\r", "xyz" + erased(3) + "дом\r\n", true},
             Editing{{"ctrl_v_takes_the_next_as_it_is"}, "", "дом\x16\x7f\r", "дом^\b^?\r\n", false},
             Editing{{"ctrl_r_shows_the_line_again"}, "", "до\x12м\r", "до^R\r\nдом\r\n", true},
+            // As line editors do, Ctrl+L clears the screen and draws the
+            // prompt and the line again; without the extensions it is a
+            // character of the line, as in the kernel's line mode.
+            Editing{{"ctrl_l_draws_the_prompt_and_the_line_again"},
+                    "",
+                    "до\x0cм\r",
+                    "до\x1b[H\x1b[2J" + prompt_text + "дом\r\n",
+                    true},
+            Editing{{"ctrl_l_without_extensions"}, "-iexten", "до\x0cм\r", "до^Lм\r\n", false},
             // Ctrl+D ends the word where it is, and the input with it; on a
             // line of blanks there is no word.
             Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04", "дом", true},
@@ -173,6 +184,45 @@ TEST(EscapeTest, TypedAloneIsShownSoon)
     EXPECT_EQ(hex(terminal.screen()), hex(mark_pastes + prompt_text + "^[" + erased(2) + "дом\r\n" + dom_answer_text));
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
+
+// A session of dtach started detached, attached, detached and attached
+// again at the prompt: each time dtach asks the program to draw its screen
+// again, with a new window size or Ctrl+L (its default), and the prompt and
+// the line typed so far are drawn again; Ctrl+L is no character of the word.
+class ReattachTest : public testing::TestWithParam<std::tuple<const char*, std::string>> {};
+
+TEST_P(ReattachTest, DrawsThePromptAndTheLineAgain)
+{
+    const auto& [method, redrawn] = GetParam();
+    SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
+    const TemporaryFolder folder("dtach-redraw");
+    const Command program = native_target().command;
+    Command command = program;
+    command.argv = {
+        "/bin/sh", "-c",
+        std::string("dtach -n \"$0/socket\" -E -z \"$@\" && sleep 0.3 && dtach -a \"$0/socket\" -z -r winch; ") +
+            "exec dtach -a \"$0/socket\" -E -z -r " + method,
+        folder.path()};
+    command.argv.insert(command.argv.end(), program.argv.begin(), program.argv.end());
+    Terminal terminal(command);
+    ASSERT_TRUE(terminal.shows(prompt_text));
+    terminal.type("до");
+    ASSERT_TRUE(terminal.shows(prompt_text + "до"));
+    const size_t typed = terminal.mark();
+    terminal.type("\x1c");  // dtach's detach key
+    ASSERT_TRUE(terminal.shows("[detached]", typed));
+    const size_t detached = terminal.screen().find("[detached]", typed);
+    ASSERT_TRUE(terminal.shows(redrawn + prompt_text + "до", detached));
+    terminal.type("м\r");
+    ASSERT_TRUE(terminal.shows("м\r\n" + dom_answer_text, detached));
+    terminal.type("q");
+    ASSERT_TRUE(terminal.ended());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ReattachTest,
+                         testing::Values(std::tuple{"ctrl_l", std::string("\x1b[H\x1b[2J")},
+                                         std::tuple{"winch", std::string("\r")}),
+                         [](const auto& info) { return std::string(std::get<0>(info.param)); });
 
 // The bound falls on a character's edge: a character that does not fit
 // whole is dropped whole.

@@ -40,8 +40,20 @@ namespace {
 constexpr std::size_t longest_line = 4096;
 
 // The column of the terminal's screen that the program's output has reached,
-// where standard output is the terminal: where a line typed after it starts.
+// where standard output is the terminal: where a line typed after it starts;
+// and what it wrote on that row, as shown, for drawing it again.
 int output_column = 0;
+std::string output_row;
+
+void keep_row(const std::string& shown)
+{
+    const std::size_t end = shown.find_last_of("\r\n");
+    if (end == std::string::npos) {
+        output_row += shown;
+    } else {
+        output_row.assign(shown, end + 1);
+    }
+}
 
 void advance(int& column, const char* text, std::size_t size)
 {
@@ -71,12 +83,9 @@ protected:
     {
         const auto length = static_cast<size_t>(size);
         advance(output_column, text, length);
-        if (charset_ == nullptr) {
-            write_all(STDOUT_FILENO, text, length);
-        } else {
-            const std::string shown = charset_->from_cp866(text, length);
-            write_all(STDOUT_FILENO, shown.data(), shown.size());
-        }
+        const std::string shown = charset_ == nullptr ? std::string(text, length) : charset_->from_cp866(text, length);
+        write_all(STDOUT_FILENO, shown.data(), shown.size());
+        keep_row(shown);
         return size;
     }
 
@@ -132,7 +141,8 @@ private:
     static ssize_t read_line(char* bytes, std::size_t size)
     {
         if (line_read::active()) {
-            return line_read::read_line(bytes, size, isatty(STDOUT_FILENO) != 0 ? output_column : 0);
+            const bool shown = isatty(STDOUT_FILENO) != 0;
+            return line_read::read_line(bytes, size, shown ? output_column : 0, shown ? output_row : std::string());
         }
         struct termios settings {};
         if (tcgetattr(STDIN_FILENO, &settings) != 0 || (settings.c_lflag & ICANON) != 0) {

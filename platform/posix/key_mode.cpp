@@ -145,6 +145,11 @@ void key_mode::finish()
     writing = terminal;
 }
 
+bool key_mode::controls_allowed()
+{
+    return marks_pastes != 0;
+}
+
 const struct termios& key_mode::found()
 {
     return saved_settings;

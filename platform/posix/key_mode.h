@@ -51,6 +51,9 @@ void leave();
 // Closes what prepare() opened. Call it once the signal handlers are gone.
 void finish();
 
+// Whether the terminal may be sent control sequences (TERM names one).
+bool controls_allowed();
+
 // The terminal's settings as prepare() found them.
 const struct termios& found();
 

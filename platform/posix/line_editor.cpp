@@ -7,6 +7,7 @@
 namespace {
 
 constexpr unsigned char escape = 0x1B;
+constexpr unsigned char form_feed = 0x0C;  // Ctrl+L
 constexpr std::string_view paste_start = "\x1b[200~";
 constexpr std::string_view paste_end = "\x1b[201~";
 constexpr int tab_width = 8;
@@ -23,7 +24,7 @@ bool shown_as_control(unsigned char byte)
 LineEditor::LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound,
                        int column)
     : settings_(settings), charset_(charset), decoder_(charset != nullptr ? charset->decoder() : nullptr),
-      bound_(bound), column_(column)
+      bound_(bound), column_(column), prompt_column_(column)
 {
 }
 
@@ -166,6 +167,8 @@ void LineEditor::edit(unsigned char byte)
         }
     } else if (extended && on(ECHO) && is(byte, VREPRINT)) {
         reprint(byte);
+    } else if (extended && byte == form_feed) {
+        redraw(true);
     } else if (is(byte, VEOF)) {
         ends_input_ = true;
         if (blank_line()) {
@@ -462,6 +465,28 @@ void LineEditor::reprint(unsigned char byte)
     echo_sign(byte);
     echo_ += '\n';
     new_line();
+    const std::string line = bytes_;
+    const std::string partial = partial_;
+    clear();
+    for (const char typed : line + partial) {
+        append(static_cast<unsigned char>(typed));
+    }
+}
+
+void LineEditor::redraw(bool clear_screen)
+{
+    if (!on(ECHO) && !on(ECHONL)) {
+        return;  // nothing of the line was shown
+    }
+    if (clear_screen && controls_) {
+        echo_ += "\x1b[H\x1b[2J";
+    } else if (clear_screen) {
+        echo_ += "\r\n";  // no control sequences: a line of its own
+    } else {
+        echo_ += '\r';
+    }
+    echo_ += prompt_;
+    column_ = prompt_column_;
     const std::string line = bytes_;
     const std::string partial = partial_;
     clear();

@@ -16,7 +16,8 @@
 //   line; with nothing to erase, neither does anything. Under IEXTEN:
 //   VWERASE erases back over letters, digits and '_' (of any charset) and
 //   the other characters before them, VLNEXT takes the next byte as it is,
-//   VREPRINT shows the line again on a line of its own. VEOL ends a line as
+//   VREPRINT shows the line again on a line of its own, and Ctrl+L on a
+//   cleared screen after the prompt, as line editors do. VEOL ends a line as
 //   a new line does, VEOL2 under IEXTEN. VEOF ends the line where it is, and
 //   with it the input: after a word the word is whole, on a line of blanks
 //   there is none. The signal characters are the terminal's (ISIG) and
@@ -44,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "terminal_charset.h"
@@ -89,6 +91,20 @@ public:
     // Once done: whether the line ended in a paste that went on after it,
     // the rest a key press, and this its first byte; -1 otherwise.
     int key_in_paste() const { return key_; }
+
+    // What the screen showed before the line on its row (in the terminal's
+    // charset), and whether the terminal takes control sequences: for
+    // drawing the line again.
+    void set_prompt(std::string prompt, bool controls)
+    {
+        prompt_ = std::move(prompt);
+        controls_ = controls;
+    }
+
+    // Draws the prompt and the line again where the screen may have lost
+    // them (after a stop, a new window, another terminal attached): on the
+    // cursor's row, or on a cleared screen (Ctrl+L).
+    void redraw(bool clear_screen);
 
     // What is to be written to the terminal as the echo since the last call.
     std::string take_echo();
@@ -147,6 +163,9 @@ private:
     bool ends_input_ = false;
     int key_ = -1;
     std::string echo_;
+    std::string prompt_;
+    bool controls_ = false;
+    int prompt_column_;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -49,7 +50,21 @@ void read_until(Condition enough)
         const bool holding = editor->holds_escape();
         const bool between = editor->between_pieces();
         const int patience = holding ? rest_of_key_ms : between ? paste_quiet_ms : -1;
-        const ssize_t count = read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), patience);
+        const unsigned long continues = wait_signals::continues();
+        const unsigned long resizes = wait_signals::resizes();
+        errno = 0;  // a wait that runs out says nothing of why
+        const ssize_t count =
+            read_waiting(terminal, read, std::min(editor->safe_to_read(), sizeof read), patience, true);
+        if (count < 0 && errno == EINTR) {
+            // Continued after a stop, or a new window (another terminal
+            // attached): what the screen showed may be gone.
+            if (wait_signals::continues() != continues || wait_signals::resizes() != resizes) {
+                editor->redraw(false);
+                const std::string echo = editor->take_echo();
+                key_mode::show(echo.data(), echo.size());
+            }
+            continue;
+        }
         if (count < 0 && holding) {
             editor->release();
         } else if (count < 0 && between) {
@@ -98,10 +113,11 @@ bool line_read::active()
     return taken;
 }
 
-ssize_t line_read::read_line(char* bytes, std::size_t size, int column)
+ssize_t line_read::read_line(char* bytes, std::size_t size, int column, const std::string& prompt)
 {
     (void)take_pasted_key();  // a paste that an earlier line ended in is over first
     editor.emplace(key_mode::found(), terminal_charset::of_environment(), size, column);
+    editor->set_prompt(prompt, key_mode::controls_allowed());
     if (input_ended) {
         editor->no_more();  // what a failed read left unread is not read as if nothing had failed
     }

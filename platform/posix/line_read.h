@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace line_read {
 
@@ -30,8 +31,9 @@ bool active();
 
 // Reads one line into bytes, at most size of them: the count, its end
 // included; 0 at the end of input or when the terminal is gone. column is
-// where the line starts on the screen.
-ssize_t read_line(char* bytes, std::size_t size, int column);
+// where the line starts on the screen, and prompt what the screen shows on
+// its row before it, drawn again with the line where the screen lost them.
+ssize_t read_line(char* bytes, std::size_t size, int column, const std::string& prompt);
 
 // The wait takes over: true where the terminal is in key mode already with
 // the signals caught, which the wait then ends as its own.

@@ -9,13 +9,13 @@ namespace {
 
 // Waits until the file descriptor is ready for `events`, at most
 // milliseconds (-1: as long as it takes); false when it is not.
-bool ready_for(int fd, short events, int milliseconds)
+bool ready_for(int fd, short events, int milliseconds, bool interruptible = false)
 {
     struct pollfd ready = {fd, events, 0};
     int count;
     do {
         count = poll(&ready, 1, milliseconds);
-    } while (count < 0 && (errno == EINTR || errno == EAGAIN));  // EAGAIN: a passing shortage
+    } while (count < 0 && ((errno == EINTR && !interruptible) || errno == EAGAIN));  // EAGAIN: a passing shortage
     return count > 0;
 }
 
@@ -26,11 +26,11 @@ bool would_block()
 
 }  // namespace
 
-ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms)
+ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms, bool interruptible)
 {
     bool poll_first = within_ms >= 0;
     for (;;) {
-        if (poll_first && !ready_for(fd, POLLIN, within_ms)) {
+        if (poll_first && !ready_for(fd, POLLIN, within_ms, interruptible)) {
             return -1;
         }
         const ssize_t count = read(fd, bytes, size);
@@ -38,6 +38,9 @@ ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms)
             return count;
         }
         if (errno == EINTR) {
+            if (interruptible) {
+                return -1;
+            }
             continue;
         }
         if (!would_block()) {

@@ -14,7 +14,10 @@
 // the end of input; -1 when nothing came in time, or on an error (a terminal
 // that is gone). With no limit the read comes first, so that in the
 // background it stops the process for terminal input, as a read should.
-ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms);
+//
+// Interruptible, a signal's handler that interrupts the wait or the read
+// ends it too: -1, with errno EINTR.
+ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms, bool interruptible = false);
 
 // Writes all the bytes; what a terminal that is gone does not take is lost,
 // as on a closed console.

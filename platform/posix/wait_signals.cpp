@@ -15,6 +15,7 @@ sigset_t caught_signals;
 sigset_t installed;  // those whose action is ours now
 struct sigaction saved_actions[NSIG];
 volatile sig_atomic_t continue_count = 0;
+volatile sig_atomic_t resize_count = 0;
 bool sigcont_was_blocked = false;  // by the caller, before begin
 
 // Every signal whose default action ends the process, as this system defines
@@ -139,6 +140,7 @@ void continued(int)
 void resized(int)
 {
     const int saved_errno = errno;
+    resize_count = resize_count + 1;
     (void)change.redo();
     errno = saved_errno;
 }
@@ -239,6 +241,11 @@ void wait_signals::end_first_process_on_signals()
 unsigned long wait_signals::continues()
 {
     return static_cast<unsigned long>(continue_count);
+}
+
+unsigned long wait_signals::resizes()
+{
+    return static_cast<unsigned long>(resize_count);
 }
 
 void wait_signals::end()

@@ -58,6 +58,9 @@ void end_first_process_on_signals();
 // a caller sees by it that a stop came in the middle of what it was doing.
 unsigned long continues();
 
+// How many times the window has had a new size (SIGWINCH) since begin().
+unsigned long resizes();
+
 }  // namespace wait_signals
 
 #endif
