@@ -140,6 +140,26 @@ TEST(PromptPasteInPiecesTest, KeyRightAfterAPasteOfTheLineIsTheKey)
     EXPECT_TRUE(terminal.settings_as_before());
 }
 
+// Under a charset with C1 controls (ISO-8859-5) a terminal may mark a paste
+// with the eight-bit CSI (9B) for ESC [: the paste is one action at the
+// prompt too. The dynamically linked program, which converts the charset.
+TEST(PromptPasteEightBitTest, MarkedWithTheEightBitCsiIsOneAction)
+{
+    const Target program = native_target();
+    Terminal terminal(with_variable(then_the_shell_reads(program), "LC_ALL=ru_RU.ISO-8859-5"));
+    ASSERT_TRUE(terminal.shows(mark_pastes));
+    ASSERT_TRUE(terminal.in_key_mode());
+    // дом in ISO-8859-5, then a command line.
+    terminal.type("\x9b"
+                  "200~\xd4\xde\xdc\recho PASTE-RAN\r\x9b"
+                  "201~");
+    ASSERT_TRUE(terminal.shows(stop_marking_pastes)) << "the rest of the paste is the key";
+    EXPECT_EQ(terminal.screen().find("PASTE"), std::string::npos) << "nothing of the paste after its line is shown";
+    terminal.type("echo typed\r");
+    EXPECT_TRUE(terminal.shows("[echo typed] 0\r\n"));
+    EXPECT_TRUE(terminal.settings_as_before());
+}
+
 // A session started detached (dtach -n) and attached later (dtach -a, which
 // makes the program redraw with SIGWINCH): the request the program made at
 // start-up reached no terminal, so the attached one is asked again, at the

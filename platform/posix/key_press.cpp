@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "paste_marks.h"
+
 namespace {
 
 constexpr unsigned char escape = 0x1B;
@@ -17,7 +19,7 @@ constexpr unsigned char c1_osc = 0x9D;
 constexpr unsigned char c1_pm = 0x9E;
 constexpr unsigned char c1_apc = 0x9F;
 
-constexpr std::string_view paste_end = "\x1b[201~";
+constexpr std::string_view paste_end = paste_marks::end;
 
 bool digits(const std::string& text)
 {

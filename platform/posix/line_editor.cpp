@@ -4,12 +4,13 @@
 
 #include <string_view>
 
+#include "paste_marks.h"
+
 namespace {
 
-constexpr unsigned char escape = 0x1B;
 constexpr unsigned char form_feed = 0x0C;  // Ctrl+L
-constexpr std::string_view paste_start = "\x1b[200~";
-constexpr std::string_view paste_end = "\x1b[201~";
+constexpr std::string_view paste_start = paste_marks::start;
+constexpr std::string_view paste_end = paste_marks::end;
 constexpr int tab_width = 8;
 
 // An ASCII control, as ECHOCTL shows it (^X); a tab is shown as it is, and
@@ -24,7 +25,8 @@ bool shown_as_control(unsigned char byte)
 LineEditor::LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound,
                        int column)
     : settings_(settings), charset_(charset), decoder_(charset != nullptr ? charset->decoder() : nullptr),
-      bound_(bound), column_(column), prompt_column_(column)
+      c1_controls_(charset != nullptr && charset->has_c1_controls()), bound_(bound), column_(column),
+      prompt_column_(column)
 {
 }
 
@@ -53,7 +55,9 @@ std::size_t LineEditor::safe_to_read() const
         return 1;
     case State::pasting:
     case State::rest_of_paste:
-        return paste_end.size() - held_.size();  // the end marker cannot end before the last of them
+        // The end marker cannot end before the last of them; its eight-bit
+        // form is one byte shorter.
+        return paste_end.size() - matched_ - (c1_controls_ && matched_ == 0 ? 1 : 0);
     case State::between_pieces:
         return 1;
     case State::done:
@@ -97,16 +101,25 @@ std::string LineEditor::take_echo()
 // given back in `released`.
 LineEditor::Marker LineEditor::hold(std::string_view marker, unsigned char byte, std::string& released)
 {
-    if (static_cast<unsigned char>(marker[held_.size()]) == byte) {
+    std::size_t step = 0;
+    if (static_cast<unsigned char>(marker[matched_]) == byte) {
+        step = 1;
+    } else if (matched_ == 0 && c1_controls_ && byte == paste_marks::eight_bit_csi) {
+        step = 2;  // as ESC [
+    }
+    if (step > 0) {
         held_ += static_cast<char>(byte);
-        if (held_.size() < marker.size()) {
+        matched_ += step;
+        if (matched_ < marker.size()) {
             return Marker::more;
         }
         held_.clear();
+        matched_ = 0;
         return Marker::whole;
     }
     released.swap(held_);
     held_.clear();
+    matched_ = 0;
     return Marker::none;
 }
 
@@ -115,7 +128,7 @@ LineEditor::Marker LineEditor::hold(std::string_view marker, unsigned char byte,
 // they came.
 void LineEditor::type(unsigned char byte)
 {
-    if (literal_next_ || (held_.empty() && byte != escape)) {
+    if (literal_next_ || (held_.empty() && !paste_marks::begins(byte, c1_controls_))) {
         edit(byte);
         return;
     }
@@ -186,7 +199,7 @@ void LineEditor::edit(unsigned char byte)
 // is clear whether they are.
 void LineEditor::paste(unsigned char byte)
 {
-    if (held_.empty() && byte != escape) {
+    if (held_.empty() && !paste_marks::begins(byte, c1_controls_)) {
         pasted(byte);
         return;
     }

@@ -4,7 +4,7 @@
 // The word's line as the user types it on a terminal that is out of its
 // line mode: what the terminal's own line discipline does with each byte,
 // by the terminal's own settings, and the pastes that the terminal marks
-// (ESC [ 200 ~ ... ESC [ 201 ~), which the line discipline cannot tell.
+// (paste_marks.h), which the line discipline cannot tell.
 //
 // - Echo as ECHO, ECHOE, ECHOK, ECHOKE, ECHOCTL and ECHONL say: a control
 //   character as ^X under ECHOCTL, the line end as a new line under ECHO or
@@ -150,6 +150,7 @@ private:
     struct termios settings_;
     const terminal_charset::Charset* charset_;
     std::unique_ptr<terminal_charset::Decoder> decoder_;
+    bool c1_controls_;  // 9B may stand for ESC [ in a paste's marks
     std::size_t bound_;
     int column_;            // where the cursor is on the screen
     int line_column_ = 0;   // where the line's first character was shown
@@ -157,8 +158,9 @@ private:
     State state_ = State::typing;
     std::string bytes_;
     std::vector<Character> characters_;
-    std::string partial_;  // bytes typed that do not make a character yet, not in the line yet
-    std::string held_;     // bytes that may be a paste's start or end marker
+    std::string partial_;      // bytes typed that do not make a character yet, not in the line yet
+    std::string held_;         // bytes that may be a paste's start or end marker
+    std::size_t matched_ = 0;  // how much of the marker they match, 9B as ESC [
     bool literal_next_ = false;
     bool ends_input_ = false;
     int key_ = -1;
