@@ -2,7 +2,8 @@
 # Installs what the terminals cases need on Debian: a virtual X screen and
 # its keyboard layouts, the X tools that type and paste there, the terminal
 # emulators the cases run the program in, the multiplexers run inside
-# xterm, and dtach, which a case attaches to a session started detached;
+# xterm, neovim, whose terminal the pastes are tried in too, and dtach,
+# which a case attaches to a session started detached;
 # python3-pyte, the terminal model that renders the screens of the cases
 # that hold the word's line against the kernel's line mode. Mesa's software
 # renderer draws for the emulators that use OpenGL;
@@ -14,7 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 . "$(dirname "$0")/release-packages.sh"
 
 packages=(xvfb x11-xkb-utils xdotool xclip xfonts-base fonts-dejavu-core libgl1-mesa-dri
-          xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen dtach
+          xterm rxvt-unicode kitty alacritty sakura qterminal stterm mlterm zutty tmux screen dtach neovim
           python3 python3-pyte)
 need=()
 for package in "${packages[@]}"; do

@@ -197,6 +197,17 @@ void PrintTo(const TerminalCase& c, std::ostream* out)
     *out << c.emulator->name << "_" << testing::PrintToString(c.build) << "_" << c.c.name;
 }
 
+// The text with that many more command lines after it, each one that the
+// shell would run if it got it.
+std::string long_paste(const std::string& text, int lines)
+{
+    std::string longer = text;
+    for (int i = 0; i < lines; ++i) {
+        longer += "echo PASTE-RAN-" + std::to_string(i) + " and the rest of a long line that a host cuts\n";
+    }
+    return longer;
+}
+
 // Every case in every emulator with the dynamically linked program; with the
 // statically linked one, a case of each kind and the first paste action,
 // during the wait and at the prompt.
@@ -210,12 +221,13 @@ std::vector<TerminalCase> all_cases()
         "letter", "up", "f5", "alt_x", "escape", "reply_text_area_size", "mouse_reports_sgr", "ctrl_z_then_fg"};
     std::vector<TerminalCase> all;
     for (const Emulator& emulator : emulators()) {
-        std::vector<Case> cases = common;
+        std::vector<Case> cases = emulator.pasted_lines > 0 ? std::vector<Case>{} : common;
         for (const PasteAction& paste : emulator.pastes) {
-            cases.push_back(Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste});
+            cases.push_back(
+                Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste, long_paste(pasted, emulator.pasted_lines)});
             for (const auto& [name, text] : pasted_at_the_prompt) {
-                cases.push_back(
-                    Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste, text});
+                cases.push_back(Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste,
+                                     long_paste(text, emulator.pasted_lines)});
             }
         }
         for (const Case& c : cases) {

@@ -50,6 +50,10 @@ struct Emulator {
     // after the program has ended, or a key press during the wait (none of
     // it reaches the terminal).
     bool drops_typing_at_times = false;
+    // A host of the program's terminal, not a terminal of its own (neovim's
+    // terminal): only its pastes are tried, each a text of this many lines,
+    // long enough for the host to cut it into pieces.
+    int pasted_lines = 0;
 };
 
 const std::vector<Emulator>& emulators();
