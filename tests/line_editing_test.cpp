@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
             // line of blanks there is no word.
             Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04", "дом", true},
             Editing{{"ctrl_d_after_blanks_ends_the_input"}, "", "  \x04", "  ", false},
+            // The line's other end character ends the line, not the word:
+            // the word goes on to the next blank, the line end after it.
+            Editing{{"eol_character_ends_the_line"}, "eol +", "дом+\r", "дом+\r\n", false},
             // Taken as it is, a line feed is a control like any other.
             Editing{{"ctrl_v_takes_a_line_feed_as_it_is"}, "", "дом\x16\n\r", "дом^\b^J\r\n", true},
             Editing{{"enter_on_a_blank_line_waits_on"}, "", "\r \rдом\r", "\r\n \r\nдом\r\n", true},

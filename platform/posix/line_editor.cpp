@@ -266,7 +266,7 @@ void LineEditor::take(unsigned char byte)
         echo_ += '\n';
         new_line();
     }
-    if (blank_line()) {
+    if (!word_begun_ && blank_line()) {
         clear();  // no word yet: the next line may have it
         return;
     }

@@ -72,6 +72,10 @@ public:
     // The input ended, or the terminal is gone: the line is what there is.
     void no_more();
 
+    // The line before ended inside a word (at VEOL): a line end ends the
+    // word, also on a line of nothing but blanks.
+    void continue_word() { word_begun_ = true; }
+
     // Whether the line ended with VEOF, which ends the input as well.
     bool ends_input() const { return ends_input_; }
 
@@ -163,6 +167,7 @@ private:
     std::size_t matched_ = 0;  // how much of the marker they match, 9B as ESC [
     bool literal_next_ = false;
     bool ends_input_ = false;
+    bool word_begun_ = false;
     int key_ = -1;
     std::string echo_;
     std::string prompt_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "key_mode.h"
 #include "key_press.h"
@@ -25,6 +26,10 @@ std::optional<LineEditor> editor;
 
 // The input has ended, or the terminal is gone: there is no more to read.
 bool input_ended = false;
+
+// The last line ended inside a word (at the terminal's VEOL character):
+// the next line's end ends the word.
+bool in_a_word = false;
 
 // Bytes the user typed before the terminal left line mode: the terminal has
 // shown them already.
@@ -118,6 +123,9 @@ ssize_t line_read::read_line(char* bytes, std::size_t size, int column, const st
     (void)take_pasted_key();  // a paste that an earlier line ended in is over first
     editor.emplace(key_mode::found(), terminal_charset::of_environment(), size, column);
     editor->set_prompt(prompt, key_mode::controls_allowed());
+    if (in_a_word) {
+        editor->continue_word();
+    }
     if (input_ended) {
         editor->no_more();  // what a failed read left unread is not read as if nothing had failed
     }
@@ -126,6 +134,7 @@ ssize_t line_read::read_line(char* bytes, std::size_t size, int column, const st
         input_ended = true;  // Ctrl+D: the word, if any, is whole
     }
     const std::string& line = editor->line();
+    in_a_word = !line.empty() && std::string_view(" \t\n\v\f\r").find(line.back()) == std::string_view::npos;
     const std::size_t count = std::min(line.size(), size);
     std::copy_n(line.begin(), count, bytes);
     return static_cast<ssize_t>(count);
