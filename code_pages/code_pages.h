@@ -58,7 +58,8 @@ constexpr int byte_of(const char16_t (&high)[128], char32_t character)
         return static_cast<int>(character);
     }
     for (int i = 0; i < 128; ++i) {
-        if (high[i] != 0 && high[i] == character) {
+        // A character of the table, widened to compare with one of UTF-32.
+        if (high[i] != 0 && static_cast<char32_t>(high[i]) == character) {
             return 0x80 + i;
         }
     }

@@ -59,7 +59,7 @@ constexpr std::array<unsigned char, 128> high_half(const char16_t (&from)[128], 
 {
     std::array<unsigned char, 128> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const int same = from[i] != 0 ? code_pages::byte_of(to, from[i]) : -1;
+        const int same = from[i] != 0 ? code_pages::byte_of(to, static_cast<char32_t>(from[i])) : -1;
         table[i] = same < 0 ? '?' : static_cast<unsigned char>(same);
         for (const LookAlike& look_alike : made) {
             if (look_alike.character == from[i]) {

@@ -159,7 +159,7 @@ const char* first_non_empty(std::initializer_list<const char*> variables)
 
 char32_t cp866_character(unsigned char byte)
 {
-    return byte < 0x80 ? byte : code_pages::cp866_high[byte - 0x80];
+    return byte < 0x80 ? byte : static_cast<char32_t>(code_pages::cp866_high[byte - 0x80]);
 }
 
 char to_cp866(char32_t character)
