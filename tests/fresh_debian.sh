@@ -127,6 +127,26 @@ echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, in the g
 grep ' skipped: .* (Disabled)$' "$work/test.log" | sed 's/ (Disabled)$//' || true
 echo "the README's test command: passed on the fresh system in $((SECONDS - started)) s"
 
+# The README's commands that install the program into /usr/local and remove
+# it again, on a system that lacks the folders the install makes
+# (/usr/local/share/doc, the man pages' folders): it answers from there,
+# and the system is left as it was found, to the folder.
+install_commands=$(sed -n '/^To install the program, its man page/,/^`/s/^    //p' "$source_dir/README.md")
+if [ "$(printf '%s\n' "$install_commands" | wc -l)" -ne 2 ]; then
+    echo "expected an install and a remove command in README.md, found: $install_commands" >&2
+    exit 1
+fi
+local_before=$("${in_fresh_system[@]}" 'find /usr/local | sort')
+"${in_fresh_system[@]}" "$(printf '%s\n' "$install_commands" | sed -n 1p)" < /dev/null > "$work/install.log" 2>&1 ||
+    { tail -n 20 "$work/install.log" >&2; echo "the README's install command failed on the fresh system" >&2; exit 1; }
+"${in_fresh_system[@]}" "printf 'STL\\n' | setsid -w /usr/local/bin/dictionary" < /dev/null | grep -q 'Standard Template Library'
+"${in_fresh_system[@]}" "$(printf '%s\n' "$install_commands" | sed -n 2p)" < /dev/null
+if ! diff <(printf '%s\n' "$local_before") <("${in_fresh_system[@]}" 'find /usr/local | sort'); then
+    echo "the README's remove command left the above behind on the fresh system, or took it" >&2
+    exit 1
+fi
+echo "the README's install and remove commands: installed, answered, the fresh system left as it was"
+
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
 # same system: each installer in scripts/, then the ci preset's configure,
 # where nothing the release has may be missing; and the package built
