@@ -15,8 +15,11 @@ its reason), or that part of it is not compared. The cases come from a
 seeded generator; a failing one is cut down to the fewest keys that still
 fail, and printed so that it can be run again:
 
-    line_mode_oracle.py PROGRAM --seed S --cases N
-    line_mode_oracle.py PROGRAM --stty 'ARGS' --keys HEX
+    line_mode_oracle.py PROGRAM --seed S --cases N [--charset koi8-r]
+    line_mode_oracle.py PROGRAM --stty='ARGS' --keys HEX [--charset koi8-r]
+
+The terminal speaks UTF-8 (no locale set), or KOI8-R (LC_ALL=ru_RU.KOI8-R:
+the program converts it by its name, the locale need not be installed).
 
 Exit status 0 when every case agrees, 1 otherwise, 77 when this machine
 lacks the terminal model (python3-pyte).
@@ -40,6 +43,7 @@ except ImportError:
     sys.exit(77)
 
 ROWS, COLUMNS = 24, 80
+CHARSET = "utf-8"  # the terminal's, as Python names it
 PATIENCE = 5.0  # seconds a side may take to answer
 ESC = b"\x1b"
 BLANKS = b" \t\n\v\f\r"
@@ -76,6 +80,9 @@ MEANT = {
     "not_generated": "Ctrl+L draws the prompt and the line again (the kernel takes it into "
                      "the line), a paste's markers start a paste, and the signal characters "
                      "are the kernel's in both: none of them is generated",
+    "koi8r_letters": "in KOI8-R the kernel, judging a byte as Latin-1, takes в, В, ё and Ё "
+                     "(D7, F7, A3, B3: Latin-1's ×, ÷, £ and ³) for signs where Ctrl+W erases "
+                     "a word; the program takes them for letters: none is generated in KOI8-R",
 }
 
 
@@ -103,7 +110,15 @@ class Case:
                 f"  again: {sys.argv[0]} PROGRAM --stty='{' '.join(self.stty)}' --keys {typed.hex()}")
 
 
+def encoded(text):
+    return text.encode(CHARSET)
+
+
 def generate(rng):
+    utf8 = CHARSET == "utf-8"
+    signs_to_the_kernel = "" if utf8 else "вВёЁ"  # MEANT["koi8r_letters"]
+    letters = [c for c in LETTERS if c not in signs_to_the_kernel]
+    words = [w for w in WORDS if not any(c in signs_to_the_kernel for c in w)]
     stty = []
     for setting in rng.sample(SETTINGS, rng.randint(0, 3)):
         stty += setting
@@ -123,23 +138,23 @@ def generate(rng):
     for _ in range(rng.randint(1, 14)):
         kind = rng.random()
         if kind < 0.35:
-            keys.append(rng.choice(LETTERS).encode())
+            keys.append(encoded(rng.choice(letters)))
         elif kind < 0.5:
-            keys.append(rng.choice(OTHERS).encode())
+            keys.append(encoded(rng.choice(OTHERS)))
         elif kind < 0.6:
-            keys += [c.encode() for c in rng.choice(WORDS)]
+            keys += [encoded(c) for c in rng.choice(words)]
         elif kind < 0.85:
             keys.append(names[rng.choice(EDITING)])
-        elif kind < 0.9:
-            keys.append(WIDE.encode())
-        elif kind < 0.95:
-            keys.append(rng.choice(INVALID))
+        elif kind < 0.9 and utf8:
+            keys.append(encoded(WIDE))
+        elif kind < 0.95 and utf8:
+            keys.append(rng.choice(INVALID))  # every byte is a character of KOI8-R
         else:
             keys.append(b"\x04")
         if keys[-1] == ESC:
-            keys.append(rng.choice(LETTERS).encode())  # no paste's marker
+            keys.append(encoded(rng.choice(letters)))  # no paste's marker
     if rng.random() < 0.5:
-        keys += [c.encode() for c in rng.choice(WORDS)]
+        keys += [encoded(c) for c in rng.choice(words)]
     if keys and keys[-1] == names["lnext"]:
         keys.append(b"a")
     keys += [line_end, b"\x04"]
@@ -160,14 +175,14 @@ def as_typed(case):
             program += byte + following
             if following == b"\r" and case.on("icrnl"):
                 following = b"\n"  # MEANT["lnext_cr"]
-            elif 0x80 <= keys[i + 1] < 0xC0 and not continues(keys, i + 1):
+            elif CHARSET == "utf-8" and 0x80 <= keys[i + 1] < 0xC0 and not continues(keys, i + 1):
                 following = b"\xff"  # MEANT["stray"]
             kernel += byte + following
             i += 2
             continue
         if byte == b"\x04":
             return program + byte, kernel + byte + byte  # MEANT["eof"]
-        if 0x80 <= keys[i] < 0xC0 and not continues(keys, i):
+        if CHARSET == "utf-8" and 0x80 <= keys[i] < 0xC0 and not continues(keys, i):
             program += byte
             kernel += b"\xff"  # MEANT["stray"]
         else:
@@ -264,19 +279,23 @@ ACTED_ON = b"\b\t\n\r\x1b"
 def screen_of(output):
     screen = pyte.Screen(COLUMNS, ROWS)
     shown = bytes(b for b in output if b >= 0x20 and b != 0x7F or b in ACTED_ON)
-    pyte.ByteStream(screen).feed(shown)
+    pyte.Stream(screen).feed(shown.decode(CHARSET, "replace"))
     return screen.display, (screen.cursor.y, screen.cursor.x)
 
 
 def environment():
-    return {"PATH": "/usr/bin:/bin", "TERM": "xterm"}
+    variables = {"PATH": "/usr/bin:/bin", "TERM": "xterm"}
+    if CHARSET != "utf-8":
+        variables["LC_ALL"] = "ru_RU.KOI8-R"
+    return variables
 
 
 def kernel_side(program, prompt, stty, typed):
     """The kernel's canonical mode, read as the program's word extraction reads."""
 
     def reader():
-        subprocess.run(["stty"] + stty + ["iutf8"], check=True)  # MEANT["iutf8"]
+        # MEANT["iutf8"]; a byte is a character of KOI8-R.
+        subprocess.run(["stty"] + stty + ["iutf8" if CHARSET == "utf-8" else "-iutf8"], check=True)
         os.write(1, prompt)
         word, ended = b"", False
         while not ended:
@@ -290,10 +309,10 @@ def kernel_side(program, prompt, stty, typed):
                         break
                 else:
                     word += bytes([byte])
-        answer = subprocess.run([program], input=word.decode("utf-8", "replace").encode("cp866", "replace"),
+        answer = subprocess.run([program], input=word.decode(CHARSET, "replace").encode("cp866", "replace"),
                                 stdout=subprocess.PIPE, start_new_session=True,
                                 check=True).stdout
-        os.write(1, answer.decode("cp866")[len(prompt.decode()):].encode())
+        os.write(1, encoded(answer.decode("cp866")[len(prompt.decode(CHARSET)):]))
         os._exit(0)
 
     side = Pty(None, None, reader)
@@ -333,7 +352,7 @@ def prompt_of(program):
     outputs = [subprocess.run([program], input=word, stdout=subprocess.PIPE, start_new_session=True,
                               check=True).stdout.decode("cp866") for word in (b"STL\n", b"\n")]
     common = os.path.commonprefix(outputs)
-    return common.encode()
+    return encoded(common)
 
 
 def differs(program, prompt, case):
@@ -346,7 +365,7 @@ def differs(program, prompt, case):
     program_output, failure = program_side(program, case.stty, to_program, answer)
     if failure:
         return f"{failure}\n  kernel:  {kernel_output!r}\n  program: {program_output!r}"
-    if WIDE.encode() in to_program:
+    if CHARSET == "utf-8" and encoded(WIDE) in to_program:
         return None  # MEANT["wide"]
     kernel_screen, program_screen = screen_of(kernel_output), screen_of(program_output)
     if kernel_screen != program_screen:
@@ -358,7 +377,7 @@ def differs(program, prompt, case):
 def kernel_answer(output, prompt):
     """The program's answer that the kernel's reader wrote last: a definition
     (after its label) or the not-found message."""
-    for label in ("Определение: ".encode(), "Такого слова".encode()):
+    for label in (encoded("Определение: "), encoded("Такого слова")):
         at = output.rfind(label)
         if at >= 0:
             return output[at:]
@@ -405,7 +424,10 @@ def main():
     parser.add_argument("--stty", help="one case: its settings")
     parser.add_argument("--keys", help="one case: what is typed, in hex")
     parser.add_argument("--failures", type=int, default=3, help="stop after this many failing cases")
+    parser.add_argument("--charset", choices=["utf-8", "koi8-r"], default="utf-8", help="the terminal's")
     options = parser.parse_args()
+    global CHARSET
+    CHARSET = options.charset.replace("koi8-r", "koi8_r")
     program = os.path.abspath(options.program)
     prompt = prompt_of(program)
 
