@@ -78,7 +78,9 @@ TEST(KeyWaitTest, KeyTypedAheadWithTheWordEndsTheWait)
 
 // Well within the rest-of-key delay.
 constexpr milliseconds key_pieces_apart = rest_of_key * 3 / 10;
-constexpr milliseconds after_a_paste = milliseconds(paste_quiet_ms) + rest_of_key;
+// Past the time a paste's next piece may take to come, with room for a
+// program that reads the paste's end late (an emulator, a loaded machine).
+constexpr milliseconds after_a_paste = milliseconds(paste_quiet_ms) * 2 + rest_of_key;
 
 struct TypedAfter : NamedCase {
     const char* locale;

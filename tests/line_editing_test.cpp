@@ -189,7 +189,8 @@ TEST(EscapeTest, TypedAloneIsShownSoon)
 }
 
 // A session of dtach started detached, attached, detached and attached
-// again at the prompt: each time dtach asks the program to draw its screen
+// again at the prompt (the first attach a second on, once the program
+// reads its line): each time dtach asks the program to draw its screen
 // again, with a new window size or Ctrl+L (its default), and the prompt and
 // the line typed so far are drawn again; Ctrl+L is no character of the word.
 class ReattachTest : public testing::TestWithParam<std::tuple<const char*, std::string>> {};
@@ -203,7 +204,7 @@ TEST_P(ReattachTest, DrawsThePromptAndTheLineAgain)
     Command command = program;
     command.argv = {
         "/bin/sh", "-c",
-        std::string("dtach -n \"$0/socket\" -E -z \"$@\" && sleep 0.3 && dtach -a \"$0/socket\" -z -r winch; ") +
+        std::string("dtach -n \"$0/socket\" -E -z \"$@\" && sleep 1 && dtach -a \"$0/socket\" -z -r winch; ") +
             "exec dtach -a \"$0/socket\" -E -z -r " + method,
         folder.path()};
     command.argv.insert(command.argv.end(), program.argv.begin(), program.argv.end());
