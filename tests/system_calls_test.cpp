@@ -108,7 +108,7 @@ TEST_P(FailingCallTest, EachInTurnLeavesTheRunEndingWithStatusZero)
     const Target program = target(Build::native_static);
     SKIP_FOR(program.skip_reason);
     SKIP_FOR(std::string(DICTIONARY_EMULATOR).empty() ? "" : "under the emulator strace sees the emulator's calls");
-    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed" : "");
+    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "");
     const TemporaryFolder folder("failing-call");
     const std::string log = folder.path() + "/calls";
     const Outcome plain = run(traced(program, failure.call, "", log));
@@ -155,7 +155,7 @@ TEST_P(UncaughtSignalTest, LeavesTheLineToTheKernel)
     const Target program = target(Build::native_static);
     SKIP_FOR(program.skip_reason);
     SKIP_FOR(std::string(DICTIONARY_EMULATOR).empty() ? "" : "under the emulator strace sees the emulator's calls");
-    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed" : "");
+    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "");
     const TemporaryFolder folder("uncaught-signal");
     const std::string log = folder.path() + "/calls";
     ASSERT_TRUE(run(traced(program, "rt_sigaction", "", log)).ended);
