@@ -254,6 +254,22 @@ class Pty:
             time.sleep(0.001)
         return True
 
+    def reading(self):
+        """Whether the program sleeps in a read of its terminal: it has taken
+        what came before (the bytes there when it took key mode it counts
+        as typed ahead, and shown by the kernel already)."""
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            try:
+                for task in os.listdir(f"/proc/{self.pid}/task"):
+                    with open(f"/proc/{self.pid}/task/{task}/wchan") as wchan:
+                        if wchan.read().strip() in ("wait_woken", "n_tty_read"):
+                            return True
+            except OSError:
+                pass
+            time.sleep(0.001)
+        return False
+
     def type(self, data):
         os.write(self.master, data)
 
@@ -330,8 +346,8 @@ def program_side(program, stty, typed, answer):
     argv = ["/bin/sh", "-c", '[ $# -eq 0 ] || stty "$@" && exec "$0"', program] + stty
     side = Pty(argv, environment())
     try:
-        if not side.shows(b"\x1b[?2004h") or not side.in_key_mode():
-            return side.output, "the program took no key mode"
+        if not side.shows(b"\x1b[?2004h") or not side.in_key_mode() or not side.reading():
+            return side.output, "the program took no key mode, or reads no key"
         side.type(typed)
         if not side.read(lambda: answer in side.output):
             return side.output, "the program did not give the kernel's answer"
