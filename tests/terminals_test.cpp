@@ -223,10 +223,15 @@ std::vector<TerminalCase> all_cases()
     for (const Emulator& emulator : emulators()) {
         std::vector<Case> cases = emulator.pasted_lines > 0 ? std::vector<Case>{} : common;
         for (const PasteAction& paste : emulator.pastes) {
-            cases.push_back(
-                Case{"paste_" + paste.name, Kind::paste, {}, {}, {}, &paste, long_paste(pasted, emulator.pasted_lines)});
+            cases.push_back(Case{
+                "paste_" + paste.name, Kind::paste, {}, {}, {}, &paste, long_paste(pasted, emulator.pasted_lines)});
             for (const auto& [name, text] : pasted_at_the_prompt) {
-                cases.push_back(Case{"prompt_paste_" + paste.name + "_" + name, Kind::prompt_paste, {}, {}, {}, &paste,
+                cases.push_back(Case{"prompt_paste_" + paste.name + "_" + name,
+                                     Kind::prompt_paste,
+                                     {},
+                                     {},
+                                     {},
+                                     &paste,
                                      long_paste(text, emulator.pasted_lines)});
             }
         }
