@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "до\x1b[H\x1b[2J" + prompt_text + "дом\r\n",
                     true},
             Editing{{"ctrl_l_without_extensions"}, "-iexten", "до\x0cм\r", "до^Lм\r\n", false},
+            Editing{{"ctrl_l_without_echo"}, "-echo echonl", "до\x0cм\r", "\r\n", true},
             // Ctrl+D ends the word where it is, and the input with it; on a
             // line of blanks there is no word.
             Editing{{"ctrl_d_ends_the_line_where_it_is"}, "", "дом\x04", "дом", true},

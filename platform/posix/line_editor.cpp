@@ -488,8 +488,8 @@ void LineEditor::reprint(unsigned char byte)
 
 void LineEditor::redraw(bool clear_screen)
 {
-    if (!on(ECHO) && !on(ECHONL)) {
-        return;  // nothing of the line was shown
+    if (!on(ECHO)) {
+        return;  // nothing of the line is shown, as Ctrl+R shows nothing then
     }
     if (clear_screen && controls_) {
         echo_ += "\x1b[H\x1b[2J";
