@@ -472,18 +472,24 @@ void LineEditor::kill_line(unsigned char byte)
     }
 }
 
+// Types the line again from where the cursor is: its echo and its columns
+// anew.
+void LineEditor::show_again()
+{
+    const std::string line = bytes_ + partial_;
+    clear();
+    for (const char typed : line) {
+        append(static_cast<unsigned char>(typed));
+    }
+}
+
 // Shows the line again on a line of its own.
 void LineEditor::reprint(unsigned char byte)
 {
     echo_sign(byte);
     echo_ += '\n';
     new_line();
-    const std::string line = bytes_;
-    const std::string partial = partial_;
-    clear();
-    for (const char typed : line + partial) {
-        append(static_cast<unsigned char>(typed));
-    }
+    show_again();
 }
 
 void LineEditor::redraw(bool clear_screen)
@@ -500,12 +506,7 @@ void LineEditor::redraw(bool clear_screen)
     }
     echo_ += prompt_;
     column_ = prompt_column_;
-    const std::string line = bytes_;
-    const std::string partial = partial_;
-    clear();
-    for (const char typed : line + partial) {
-        append(static_cast<unsigned char>(typed));
-    }
+    show_again();
 }
 
 // Echoes a byte of the line, or one that is not (an editing character, a

@@ -142,6 +142,7 @@ private:
     void erase_word();
     void kill_line(unsigned char byte);
     void reprint(unsigned char byte);
+    void show_again();
     void echo_byte(unsigned char byte);
     void echo_sign(unsigned char byte);
     void new_line();
