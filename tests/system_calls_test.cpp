@@ -43,6 +43,15 @@ struct Failure : NamedCase {
     bool retried = false;  // a restore of the settings that fails so is made again
 };
 
+// Why strace cannot try the program's calls here, or nothing.
+std::string strace_skip_reason()
+{
+    if (!std::string(DICTIONARY_EMULATOR).empty()) {
+        return "under the emulator strace sees the emulator's calls";
+    }
+    return access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "";
+}
+
 // The program under strace, which counts the calls into `log` or fails the
 // one given.
 Command traced(const Target& program, const std::string& call, const std::string& fault, const std::string& log)
@@ -107,8 +116,7 @@ TEST_P(FailingCallTest, EachInTurnLeavesTheRunEndingWithStatusZero)
     const Failure& failure = GetParam();
     const Target program = target(Build::native_static);
     SKIP_FOR(program.skip_reason);
-    SKIP_FOR(std::string(DICTIONARY_EMULATOR).empty() ? "" : "under the emulator strace sees the emulator's calls");
-    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "");
+    SKIP_FOR(strace_skip_reason());
     const TemporaryFolder folder("failing-call");
     const std::string log = folder.path() + "/calls";
     const Outcome plain = run(traced(program, failure.call, "", log));
@@ -154,8 +162,7 @@ TEST_P(UncaughtSignalTest, LeavesTheLineToTheKernel)
     const auto& [name, number] = GetParam();
     const Target program = target(Build::native_static);
     SKIP_FOR(program.skip_reason);
-    SKIP_FOR(std::string(DICTIONARY_EMULATOR).empty() ? "" : "under the emulator strace sees the emulator's calls");
-    SKIP_FOR(access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "");
+    SKIP_FOR(strace_skip_reason());
     const TemporaryFolder folder("uncaught-signal");
     const std::string log = folder.path() + "/calls";
     ASSERT_TRUE(run(traced(program, "rt_sigaction", "", log)).ended);
