@@ -14,6 +14,7 @@
 
 #include "oem_text.h"
 #include "platform.h"
+#include "shared_numbers.h"
 #include "windows_1251.h"
 
 using std::cin;
@@ -31,10 +32,9 @@ int main()
     dictionary.insert(pair<string, string>("программирование"_cp1251, "Процесс создания программы."_cp1251));
     dictionary.insert(pair<string, string>("STL"_cp1251, "Standard Template Library"_cp1251));
 
-    // The longest word read: far longer than any entry, so that a word cut
+    // The longest word read is far longer than any entry, so that a word cut
     // there can never equal one, and as long as a terminal's line. What lies
     // beyond it is never needed and is left unread.
-    constexpr std::streamsize longest_word = 4096;
     string word;
     cout << to_oem("Введите слово: "_cp1251);
     cin >> setw(longest_word) >> word;

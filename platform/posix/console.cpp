@@ -29,15 +29,12 @@
 
 #include "console_stream.h"
 #include "line_read.h"
+#include "shared_numbers.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
 #include "wait_signals.h"
 
 namespace {
-
-// The most a line typed on the terminal holds, its end included, as the
-// terminal's own line mode holds it; a read of another file takes as much.
-constexpr std::size_t longest_line = 4096;
 
 // The column of the terminal's screen that the program's output has reached,
 // where standard output is the terminal: where a line typed after it starts;

@@ -23,22 +23,13 @@
 #include <span>
 #include <string>
 
+#include "shared_numbers.h"
 #include "terminal_charset.h"
-
-// The bytes of one key arrive together, or over a slow link within this many
-// milliseconds of each other; Esc alone is a key once nothing has followed it
-// for this long. A short delay, as terminal programs choose it.
-constexpr int rest_of_key_ms = 100;
 
 // The first byte of a control string comes within this many milliseconds of
 // its introducer when a terminal sends the string, in the same burst; a
 // person typing on after Alt+] is far slower.
 constexpr int reply_burst_ms = 10;
-
-// A host may cut a long paste into marked pieces, one right after another:
-// a paste that starts again within this many milliseconds of one's end is
-// the same paste.
-constexpr int paste_quiet_ms = 200;
 
 // No key is longer; a run of bytes that goes on past this is not one key.
 constexpr std::size_t longest_key = 32;
