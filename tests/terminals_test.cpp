@@ -35,7 +35,7 @@
 #include "builds.h"
 #include "child_process.h"
 #include "emulators.h"
-#include "key_press.h"
+#include "shared_numbers.h"
 #include "temporary_folder.h"
 #include "x_display.h"
 

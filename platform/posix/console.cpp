@@ -1,22 +1,12 @@
-// The console on a terminal, and the platform layer's start-up. The program
-// speaks code page 866 to its console, as on a Russian Windows system, while
-// a Linux terminal speaks the charset its locale names (UTF-8, mostly;
-// terminal_charset.h). When standard output is a terminal, what the program
-// writes is shown in the terminal's charset; when standard input is a
-// terminal, what the user types reaches the program in code page 866, read
-// by our own line editor out of the terminal's line mode, with the
-// terminal's own editing characters and echo, so that a paste is one input
-// action (line_read.h). A terminal, pipe or file left
-// non-blocking by another program is waited on as a blocking one, and left
-// so. Pipes and files carry code page 866 unchanged, and a run without a terminal does no
-// locale work at all.
-//
-// Set up before main and taken down after it returns: standard input and
-// output are the terminal's for the whole run.
+// The console's start-up, before main, and its end after main returns: the
+// program speaks code page 866 to standard input and output, and a terminal
+// the charset its locale names (terminal_charset.h). A terminal on standard
+// input is held for the run (terminal.h) and its lines read by the program
+// (line.h). Pipes and files carry code page 866 unchanged, and a run without
+// a terminal does no locale work at all. A terminal, pipe or file left
+// non-blocking by another program is waited on as a blocking one.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,11 +18,10 @@
 #include <string>
 
 #include "console_stream.h"
-#include "line_read.h"
-#include "shared_numbers.h"
+#include "line.h"
+#include "terminal.h"
 #include "terminal_charset.h"
 #include "terminal_io.h"
-#include "wait_signals.h"
 
 namespace {
 
@@ -90,8 +79,7 @@ private:
     const terminal_charset::Charset* charset_;
 };
 
-// Standard input from the terminal, in code page 866; without a charset,
-// also standard input left non-blocking, its bytes as they are.
+// Standard input, in code page 866, a line at a time (line.h).
 class TerminalInput final : public std::streambuf {
 public:
     explicit TerminalInput(const terminal_charset::Charset* charset)
@@ -108,81 +96,16 @@ protected:
             if (ended_) {
                 return traits_type::eof();
             }
-            char bytes[longest_line];
-            const ssize_t count = read_line(bytes, sizeof bytes);
-            decoded_.clear();
-            if (count > 0) {
-                if (decoder_ == nullptr) {
-                    decoded_.assign(bytes, static_cast<size_t>(count));
-                } else {
-                    decoder_->decode(bytes, static_cast<size_t>(count), decoded_);
-                }
-            } else {
-                if (decoder_ != nullptr) {
-                    decoder_->finish(decoded_);  // the end of input, or a terminal that is gone
-                }
-                ended_ = true;
-            }
-            setg(decoded_.data(), decoded_.data(), decoded_.data() + decoded_.size());
+            const bool shown = isatty(STDOUT_FILENO) != 0;
+            ended_ = !line::read(text_, decoder_.get(), shown ? output_column : 0, shown ? output_row : std::string());
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
         }
         return traits_type::to_int_type(*gptr());
     }
 
 private:
-    // At most one line of what was typed. A terminal in line mode hands over
-    // a line at a time itself; one that another program left out of it
-    // (stty -icanon) hands over all there is, and what was typed ahead after
-    // the line (the key for the wait) would be lost: there the line is read
-    // a byte at a time, up to its end. The count read, 0 at the end of
-    // input, -1 on an error.
-    static ssize_t read_line(char* bytes, std::size_t size)
-    {
-        if (line_read::active()) {
-            const bool shown = isatty(STDOUT_FILENO) != 0;
-            return line_read::read_line(bytes, size, shown ? output_column : 0, shown ? output_row : std::string());
-        }
-        struct termios settings {};
-        if (tcgetattr(STDIN_FILENO, &settings) != 0 || (settings.c_lflag & ICANON) != 0) {
-            return read_waiting(STDIN_FILENO, bytes, size, -1);
-        }
-        std::size_t count = 0;
-        while (count < size) {
-            const ssize_t got = read_byte(bytes + count, settings.c_cc[VMIN] == 0);
-            if (got <= 0) {
-                return count > 0 ? static_cast<ssize_t>(count) : got;
-            }
-            const char byte = bytes[count++];
-            if (byte == '\n' || byte == '\r') {
-                break;
-            }
-        }
-        return static_cast<ssize_t>(count);
-    }
-
-    // One byte of a terminal out of line mode. Left with VMIN 0 (stty
-    // -icanon min 0), its read gives nothing at once, or after VTIME, where
-    // nothing has been typed yet: that is no end of input, and the byte is
-    // waited for, until the terminal hangs up.
-    static ssize_t read_byte(char* byte, bool nothing_is_no_end)
-    {
-        for (;;) {
-            const ssize_t got = read_waiting(STDIN_FILENO, byte, 1, -1);
-            if (got != 0 || !nothing_is_no_end) {
-                return got;
-            }
-            struct pollfd ready = {STDIN_FILENO, POLLIN, 0};
-            int count;
-            do {
-                count = poll(&ready, 1, -1);
-            } while (count < 0 && (errno == EINTR || errno == EAGAIN));
-            if (count < 0 || (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                return 0;  // a terminal that is gone
-            }
-        }
-    }
-
     std::unique_ptr<terminal_charset::Decoder> decoder_;
-    std::string decoded_;
+    std::string text_;
     bool ended_ = false;
 };
 
@@ -200,7 +123,7 @@ public:
         (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
         // In a container without an init (docker run -it, unshare --pid
         // --fork), Ctrl+C and SIGTERM end the program at the prompt as well.
-        wait_signals::end_first_process_on_signals();
+        terminal::end_first_process_on_signals();
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
         if (!input && left_non_blocking(STDIN_FILENO)) {
@@ -218,11 +141,11 @@ public:
         }
         if (input) {
             input_.set(std::cin, std::make_unique<TerminalInput>(charset));
-            (void)line_read::begin(STDIN_FILENO);  // otherwise the terminal gives its lines itself
+            (void)terminal::take(STDIN_FILENO, true);  // otherwise the terminal gives its lines itself
         }
     }
 
-    ~Console() { line_read::end(); }
+    ~Console() { terminal::give_back(); }
 
 private:
     static bool left_non_blocking(int fd)

@@ -1,128 +1,128 @@
-// _getch: wait for one key press on the console and return it without echo.
-//
-// The word's line may have ended in a paste whose rest was the key press
-// (line_read.h): then the wait is over at once. Otherwise the console is the
-// terminal the program runs in: standard input when that
-// is a terminal, otherwise the controlling terminal, so that with input from a
-// pipe the key still comes from the keyboard. With no terminal at all (cron,
-// a service, a program started with no terminal) there is no keyboard: the
-// wait ends at once with EOF, and standard input is left unread.
-//
-// One key press is read, its bytes and not one more (key_press.h): what the
-// user types after it stays in the terminal for whoever reads it next. For
-// the wait the terminal is in key mode (key_mode.h), and it is put back as it
-// was on every way out that can be caught: after the key, before a signal
-// ends the process, before Ctrl+Z stops it (wait_signals.h).
+// _getch: waits for one key press on the console and returns its first byte
+// without echo. The console is standard input where that is a terminal,
+// otherwise the controlling terminal, so that with input from a pipe the key
+// still comes from the keyboard; with no terminal at all there is no key to
+// wait for: EOF at once. One key press is read, its bytes and not one more
+// (key_grammar.h): what is typed after it stays for whoever reads next. A
+// report, a reply or a control string of the terminal's is no key press.
 
 #include "platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdio>
 
-#include "key_mode.h"
-#include "key_press.h"
-#include "line_read.h"
-#include "terminal_charset.h"
-#include "terminal_io.h"
-#include "wait_signals.h"
+#include "input.h"
+#include "key_grammar.h"
+#include "terminal.h"
 
 namespace {
 
-// Reads the rest of a key whose first byte the key has: as many bytes at a
-// time as the key grammar says cannot pass the key's end, one at a time
-// mostly, a few inside a paste. A stop in the middle of a key (Esc, then
-// Ctrl+Z) forgets what came of it before: after fg the wait starts afresh,
-// and the Esc neither ends it by itself nor joins what is typed next. False
-// where the key was forgotten so.
-bool read_rest(int terminal, KeyPress& key, int& first)
+constexpr unsigned char escape = 0x1B;
+
+enum class Rest { key, paste, forgotten };
+
+// Reads the rest of a key whose first byte the grammar has. A stop in the
+// middle of a key (Esc, then Ctrl+Z) forgets what came of it: after fg the
+// wait starts afresh, and the Esc neither ends it nor joins what comes next.
+// A paste that cuts the key short is the key.
+Rest read_rest(Input& input, KeyGrammar& key, unsigned long& continued)
 {
-    unsigned char bytes[8];
-    unsigned long continued = wait_signals::continues();
     while (key.wants_more()) {
-        const std::size_t size = std::min(key.safe_to_read(), sizeof bytes);
-        const ssize_t count = read_waiting(terminal, bytes, size, key.patience_ms());
-        if (wait_signals::continues() != continued) {
-            continued = wait_signals::continues();
-            key.reset();
-            if (count <= 0) {
-                return false;  // nothing since: wait for a key from the start
+        unsigned char byte = 0;
+        switch (input.next(key.patience_ms(), byte)) {
+        case Input::Event::typed:
+            key.add(byte);
+            break;
+        case Input::Event::interrupted:
+            if (terminal::continues() != continued) {
+                continued = terminal::continues();
+                input.forget();
+                return Rest::forgotten;
             }
-            first = bytes[0];
-        } else if (count <= 0) {
+            break;
+        case Input::Event::paste_start:
+        case Input::Event::pasted:
+            return Rest::paste;
+        case Input::Event::paste_end:
+        case Input::Event::quiet:
+        case Input::Event::end:
             key.no_more();
             break;
         }
-        for (ssize_t i = 0; i < count; ++i) {
-            key.add(bytes[i]);
-        }
     }
-    return true;
+    return Rest::key;
 }
 
-// A paste that starts again right after one ended is the same paste, as a
-// host that cuts a long paste into marked pieces sends it: its pieces are
-// read with it until the input is quiet. What else comes in that time is
-// taken with the paste.
-void read_more_pieces(int terminal, KeyPress& key)
+// Reads the paste to its end. What came in the time its next piece might
+// have taken and is none is taken with it: one key press.
+void take_paste(Input& input, KeyGrammar& key, unsigned long& continued)
 {
-    unsigned char byte;
-    while (read_waiting(terminal, &byte, 1, paste_quiet_ms) == 1) {
+    unsigned char byte = 0;
+    Input::Event event;
+    do {
+        event = input.next(-1, byte);
+    } while (event == Input::Event::pasted || event == Input::Event::paste_start || event == Input::Event::interrupted);
+    if (event == Input::Event::paste_end && input.holds_bytes() && input.next(0, byte) == Input::Event::typed) {
         key.reset();
         key.add(byte);
-        int first = byte;
-        if (!read_rest(terminal, key, first) || !key.is_paste()) {
-            return;
-        }
+        (void)read_rest(input, key, continued);
     }
 }
 
-// Reads one key press whole; a report, a reply or a control string that
-// comes first is read whole as well, and the wait goes on.
-int read_key(int terminal, KeyPress& key)
+int read_key(Input& input, KeyGrammar& key)
 {
+    unsigned long continued = terminal::continues();
     for (;;) {
-        unsigned char byte;
-        if (read_waiting(terminal, &byte, 1, -1) != 1) {
+        key.reset();
+        unsigned char byte = 0;
+        switch (input.next(-1, byte)) {
+        case Input::Event::typed:
+            break;
+        case Input::Event::paste_start:
+            take_paste(input, key, continued);
+            return escape;
+        case Input::Event::pasted:  // the rest of a paste the word's line ended in
+            take_paste(input, key, continued);
+            return byte;
+        case Input::Event::interrupted:
+            if (terminal::continues() != continued) {
+                continued = terminal::continues();
+                input.forget();
+            }
+            continue;
+        case Input::Event::paste_end:  // a paste the line ended in held nothing more
+        case Input::Event::quiet:
+            continue;
+        case Input::Event::end:
             return EOF;  // the end of input, or a terminal that is gone
         }
-        int first = byte;
+        const int first = byte;
         key.add(byte);
-        if (!read_rest(terminal, key, first)) {
-            continue;  // forgotten by a stop
-        }
-        if (key.is_key()) {
-            if (key.is_paste()) {
-                read_more_pieces(terminal, key);
-            }
+        switch (read_rest(input, key, continued)) {
+        case Rest::forgotten:
+            continue;
+        case Rest::paste:
+            take_paste(input, key, continued);
             return first;
+        case Rest::key:
+            if (key.is_key()) {
+                return first;
+            }
+            continue;
         }
-        key.reset();
     }
 }
 
-int wait_for_key(int terminal)
+int wait_for_key(int fd)
 {
-    if (!line_read::hand_over()) {
-        if (!key_mode::prepare(terminal)) {
-            return EOF;  // not a terminal after all, or one that is gone
-        }
-        if (!wait_signals::begin({key_mode::leave, key_mode::enter})) {
-            wait_signals::end();
-            key_mode::finish();
-            return EOF;  // no key mode to be had: as with no terminal, no key to wait for
-        }
+    if (!terminal::take(fd, false)) {
+        return EOF;  // not a terminal after all, or no key mode to be had
     }
-    int first = line_read::take_pasted_key();
-    if (first < 0) {
-        KeyPress key(terminal_charset::of_environment());
-        first = read_key(terminal, key);
-    }
-    wait_signals::end();
-    key_mode::finish();
+    KeyGrammar key(terminal::charset());
+    const int first = read_key(terminal::input(), key);
+    terminal::give_back();
     return first;
 }
 
@@ -134,11 +134,11 @@ extern "C" int _getch(void)
     if (isatty(STDIN_FILENO)) {
         return wait_for_key(STDIN_FILENO);
     }
-    const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (terminal < 0) {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         return EOF;  // no controlling terminal: no keyboard to wait for
     }
-    const int key = wait_for_key(terminal);
-    close(terminal);
+    const int key = wait_for_key(fd);
+    close(fd);
     return key;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builds.h"
-#include "key_press.h"
+#include "shared_numbers.h"
 #include "terminal.h"
 #include "texts.h"
 
@@ -24,7 +24,7 @@ void answer_dom(Terminal& terminal);
 // shows in brackets with the program's exit status.
 Command then_the_shell_reads(const Target& program);
 
-// How long the program waits for each further byte of a key (key_press.h).
+// How long the program waits for each further byte of a key (shared_numbers.h).
 // Keys in pieces are typed at fractions and multiples of it.
 inline constexpr std::chrono::milliseconds rest_of_key{rest_of_key_ms};
 

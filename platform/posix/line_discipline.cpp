@@ -1,16 +1,12 @@
-#include "line_editor.h"
+#include "line_discipline.h"
 
 #include <unistd.h>
 
 #include <string_view>
 
-#include "paste_marks.h"
-
 namespace {
 
 constexpr unsigned char form_feed = 0x0C;  // Ctrl+L
-constexpr std::string_view paste_start = paste_marks::start;
-constexpr std::string_view paste_end = paste_marks::end;
 constexpr int tab_width = 8;
 
 // An ASCII control, as ECHOCTL shows it (^X); a tab is shown as it is, and
@@ -22,137 +18,33 @@ bool shown_as_control(unsigned char byte)
 
 }  // namespace
 
-LineEditor::LineEditor(const struct termios& settings, const terminal_charset::Charset* charset, std::size_t bound,
-                       int column)
+LineDiscipline::LineDiscipline(const struct termios& settings, const terminal_charset::Charset* charset,
+                               std::size_t bound, int column)
     : settings_(settings), charset_(charset), decoder_(charset != nullptr ? charset->decoder() : nullptr),
-      c1_controls_(charset != nullptr && charset->has_c1_controls()), bound_(bound), column_(column),
-      prompt_column_(column)
+      bound_(bound), column_(column), prompt_column_(column)
 {
 }
 
-void LineEditor::add(unsigned char byte)
+void LineDiscipline::no_more()
 {
-    switch (state_) {
-    case State::typing:
-        type(byte);
-        break;
-    case State::pasting:
-    case State::rest_of_paste:
-        paste(byte);
-        break;
-    case State::between_pieces:
-        next_piece(byte);
-        break;
-    case State::done:
-        break;
-    }
+    flush_partial();
+    ended_ = true;
 }
 
-std::size_t LineEditor::safe_to_read() const
-{
-    switch (state_) {
-    case State::typing:
-        return 1;
-    case State::pasting:
-    case State::rest_of_paste:
-        // The end marker cannot end before the last of them; its eight-bit
-        // form is one byte shorter.
-        return paste_end.size() - matched_ - (c1_controls_ && matched_ == 0 ? 1 : 0);
-    case State::between_pieces:
-        return 1;
-    case State::done:
-        break;
-    }
-    return 0;
-}
-
-void LineEditor::no_more()
-{
-    if (state_ == State::typing) {
-        release();
-    }
-    held_.clear();
-    if (state_ == State::typing) {
-        flush_partial();
-    }
-    state_ = State::done;
-}
-
-void LineEditor::release()
-{
-    std::string held;
-    held.swap(held_);
-    for (const char byte : held) {
-        if (state_ == State::typing) {
-            edit(static_cast<unsigned char>(byte));
-        }
-    }
-}
-
-std::string LineEditor::take_echo()
+std::string LineDiscipline::take_echo()
 {
     std::string echo;
     echo.swap(echo_);
     return echo;
 }
 
-// Holds the byte where it goes on the marker held so far: whether the
-// marker is whole now, still to come, or none, and then the bytes held are
-// given back in `released`.
-LineEditor::Marker LineEditor::hold(std::string_view marker, unsigned char byte, std::string& released)
+void LineDiscipline::paste(unsigned char byte)
 {
-    std::size_t step = 0;
-    if (static_cast<unsigned char>(marker[matched_]) == byte) {
-        step = 1;
-    } else if (matched_ == 0 && c1_controls_ && byte == paste_marks::eight_bit_csi) {
-        step = 2;  // as ESC [
-    }
-    if (step > 0) {
-        held_ += static_cast<char>(byte);
-        matched_ += step;
-        if (matched_ < marker.size()) {
-            return Marker::more;
-        }
-        held_.clear();
-        matched_ = 0;
-        return Marker::whole;
-    }
-    released.swap(held_);
-    held_.clear();
-    matched_ = 0;
-    return Marker::none;
-}
-
-// A typed byte. An ESC may start a paste's marker: it is held until the
-// bytes after it show whether they are one, and if not, they are typed as
-// they came.
-void LineEditor::type(unsigned char byte)
-{
-    if (literal_next_ || (held_.empty() && !paste_marks::begins(byte, c1_controls_))) {
-        edit(byte);
-        return;
-    }
-    std::string released;
-    switch (hold(paste_start, byte, released)) {
-    case Marker::more:
-        return;
-    case Marker::whole:
-        state_ = State::pasting;
-        return;
-    case Marker::none:
-        break;
-    }
-    for (const char typed : released) {
-        edit(static_cast<unsigned char>(typed));
-        if (state_ != State::typing) {
-            return;  // the line ended: what comes after it is not read
-        }
-    }
-    type(byte);
+    take(byte);
 }
 
 // A typed byte with its meaning on this terminal.
-void LineEditor::edit(unsigned char byte)
+void LineDiscipline::type(unsigned char byte)
 {
     if (literal_next_) {
         literal_next_ = false;
@@ -186,7 +78,7 @@ void LineEditor::edit(unsigned char byte)
         ends_input_ = true;
         if (blank_line()) {
             clear();
-            state_ = State::done;  // no word: the end of input
+            ended_ = true;  // no word: the end of input
         } else {
             end_line();
         }
@@ -195,65 +87,8 @@ void LineEditor::edit(unsigned char byte)
     }
 }
 
-// A byte inside a paste: bytes that may be its end marker are held until it
-// is clear whether they are.
-void LineEditor::paste(unsigned char byte)
-{
-    if (held_.empty() && !paste_marks::begins(byte, c1_controls_)) {
-        pasted(byte);
-        return;
-    }
-    std::string released;
-    switch (hold(paste_end, byte, released)) {
-    case Marker::more:
-        return;
-    case Marker::whole:
-        state_ = state_ == State::rest_of_paste ? State::between_pieces : State::typing;
-        return;
-    case Marker::none:
-        break;
-    }
-    for (const char in_paste : released) {
-        pasted(static_cast<unsigned char>(in_paste));
-    }
-    paste(byte);
-}
-
-// A byte after a paste that the line ended in: the start of its next
-// piece, or, when it is not, the paste is over. Where the paste held
-// nothing after the line, what came is a key press, and its first byte the
-// key; otherwise it is taken with the paste.
-void LineEditor::next_piece(unsigned char byte)
-{
-    std::string released;
-    switch (hold(paste_start, byte, released)) {
-    case Marker::more:
-        return;
-    case Marker::whole:
-        state_ = State::rest_of_paste;
-        return;
-    case Marker::none:
-        if (key_ < 0) {
-            key_ = released.empty() ? byte : static_cast<unsigned char>(released[0]);
-        }
-        state_ = State::done;
-        return;
-    }
-}
-
-void LineEditor::pasted(unsigned char byte)
-{
-    if (state_ == State::rest_of_paste) {
-        if (key_ < 0) {
-            key_ = byte;
-        }
-        return;
-    }
-    take(byte);
-}
-
 // A byte of the line: a character, or the line's end.
-void LineEditor::take(unsigned char byte)
+void LineDiscipline::take(unsigned char byte)
 {
     if (!line_end(byte)) {
         append(byte);
@@ -271,19 +106,20 @@ void LineEditor::take(unsigned char byte)
         return;
     }
     bytes_ += static_cast<char>(byte);
+    text_ += byte < 0x80 || decoder_ == nullptr ? static_cast<char>(byte) : '?';
     end_line();
 }
 
-void LineEditor::end_line()
+void LineDiscipline::end_line()
 {
     flush_partial();
-    state_ = state_ == State::pasting ? State::rest_of_paste : State::done;
+    ended_ = true;
 }
 
 // A byte of a character. A character of several bytes is added, and shown,
 // once it is whole; bytes that turn out to be none are one character too,
 // of one column, as the terminal shows them.
-void LineEditor::append(unsigned char byte)
+void LineDiscipline::append(unsigned char byte)
 {
     if (decoder_ == nullptr) {
         add_character(std::string(1, static_cast<char>(byte)),
@@ -352,7 +188,7 @@ bool blank_character(char32_t character)
 // The start of a character that did not come whole, where what follows it
 // shows that it is none: one character of one column, as the terminal shows
 // it.
-void LineEditor::flush_partial()
+void LineDiscipline::flush_partial()
 {
     if (!partial_.empty()) {
         const std::string partial = partial_;
@@ -366,7 +202,7 @@ void LineEditor::flush_partial()
 
 // Adds a whole character, and its echo, where the bound leaves room for all
 // of it (the line's end always has its place).
-void LineEditor::add_character(const std::string& bytes, char32_t character)
+void LineDiscipline::add_character(const std::string& bytes, char32_t character)
 {
     if (bytes_.size() + bytes.size() + 1 > bound_) {
         return;
@@ -376,6 +212,7 @@ void LineEditor::add_character(const std::string& bytes, char32_t character)
         line_columns_ = 0;
     }
     bytes_ += bytes;
+    text_ += decoder_ == nullptr ? bytes[0] : terminal_charset::to_cp866(character);
     const int columns = columns_of(character);
     characters_.push_back(
         {bytes.size(), columns, blank_character(character), word_character(character), character == '\t'});
@@ -386,7 +223,7 @@ void LineEditor::add_character(const std::string& bytes, char32_t character)
     }
 }
 
-void LineEditor::show(const std::string& bytes)
+void LineDiscipline::show(const std::string& bytes)
 {
     if (bytes.size() == 1) {
         echo_byte(static_cast<unsigned char>(bytes[0]));
@@ -395,9 +232,10 @@ void LineEditor::show(const std::string& bytes)
     }
 }
 
-void LineEditor::clear()
+void LineDiscipline::clear()
 {
     bytes_.clear();
+    text_.clear();
     characters_.clear();
     partial_.clear();
     line_columns_ = 0;
@@ -408,7 +246,7 @@ void LineEditor::clear()
 
 // Erases the last character, or the start of one, which was not shown yet;
 // its echo takes back the columns it took.
-void LineEditor::erase_last(bool shown)
+void LineDiscipline::erase_last(bool shown)
 {
     if (!partial_.empty()) {
         partial_.clear();
@@ -421,6 +259,7 @@ void LineEditor::erase_last(bool shown)
     const Character last = characters_.back();
     characters_.pop_back();
     bytes_.resize(bytes_.size() - last.bytes);
+    text_.pop_back();
     line_columns_ -= last.columns;
     if (!shown || !on(ECHO)) {
         return;
@@ -433,7 +272,7 @@ void LineEditor::erase_last(bool shown)
 
 // Erases back over what is no word, then over the word before it, as the
 // kernel's line mode does.
-void LineEditor::erase_word()
+void LineDiscipline::erase_word()
 {
     // A word is erased on the screen whatever ECHOE says, as the terminal
     // itself does it.
@@ -452,7 +291,7 @@ void LineEditor::erase_word()
     }
 }
 
-void LineEditor::kill_line(unsigned char byte)
+void LineDiscipline::kill_line(unsigned char byte)
 {
     if (on(ECHO) && on(ECHOK) && on(ECHOKE) && on(ECHOE)) {
         while (!characters_.empty() || !partial_.empty()) {
@@ -474,7 +313,7 @@ void LineEditor::kill_line(unsigned char byte)
 
 // Types the line again from where the cursor is: its echo and its columns
 // anew.
-void LineEditor::show_again()
+void LineDiscipline::show_again()
 {
     const std::string line = bytes_ + partial_;
     clear();
@@ -484,7 +323,7 @@ void LineEditor::show_again()
 }
 
 // Shows the line again on a line of its own.
-void LineEditor::reprint(unsigned char byte)
+void LineDiscipline::reprint(unsigned char byte)
 {
     echo_sign(byte);
     echo_ += '\n';
@@ -492,7 +331,7 @@ void LineEditor::reprint(unsigned char byte)
     show_again();
 }
 
-void LineEditor::redraw(bool clear_screen)
+void LineDiscipline::redraw(bool clear_screen)
 {
     if (!on(ECHO)) {
         return;  // nothing of the line is shown, as Ctrl+R shows nothing then
@@ -511,7 +350,7 @@ void LineEditor::redraw(bool clear_screen)
 
 // Echoes a byte of the line, or one that is not (an editing character, a
 // line end): ^X for a control under ECHOCTL.
-void LineEditor::echo_byte(unsigned char byte)
+void LineDiscipline::echo_byte(unsigned char byte)
 {
     if (!on(ECHO)) {
         return;
@@ -526,7 +365,7 @@ void LineEditor::echo_byte(unsigned char byte)
 
 // Echoes a byte that is no character of the line, and moves the cursor on
 // past it, as the kernel counts the columns its echo takes.
-void LineEditor::echo_sign(unsigned char byte)
+void LineDiscipline::echo_sign(unsigned char byte)
 {
     if (!on(ECHO)) {
         return;
@@ -540,23 +379,23 @@ void LineEditor::echo_sign(unsigned char byte)
     }
 }
 
-void LineEditor::new_line()
+void LineDiscipline::new_line()
 {
     column_ = 0;
 }
 
-bool LineEditor::is(unsigned char byte, int index) const
+bool LineDiscipline::is(unsigned char byte, int index) const
 {
     const cc_t character = settings_.c_cc[index];
     return character != _POSIX_VDISABLE && byte == character;
 }
 
-bool LineEditor::line_end(unsigned char byte) const
+bool LineDiscipline::line_end(unsigned char byte) const
 {
     return byte == '\n' || is(byte, VEOL) || (on(IEXTEN) && is(byte, VEOL2));
 }
 
-bool LineEditor::blank_line() const
+bool LineDiscipline::blank_line() const
 {
     if (!partial_.empty()) {
         return false;
@@ -571,7 +410,7 @@ bool LineEditor::blank_line() const
 
 // The columns a character takes on the screen: a tab up to the next tab
 // stop, a control as ^X or not at all, the rest as wide as it is.
-int LineEditor::columns_of(char32_t character) const
+int LineDiscipline::columns_of(char32_t character) const
 {
     if (character == '\t') {
         return tab_width - (line_column_ + line_columns_) % tab_width;

@@ -1,11 +1,10 @@
 // Which bytes make one key press: fed the bytes of a key and what was typed
-// after it, one at a time, the key takes its own bytes and not one more. The
-// bytes arrive at once unless a case says otherwise: where a pause comes
-// that is longer than the key would wait, the key is told that nothing more
-// came. Fed again as many bytes at a time as the key says it may take, it
-// takes the same bytes, and never ends before the last of such a read.
+// after it, one at a time, the grammar takes the key's own bytes and not one
+// more. The bytes arrive at once unless a case says otherwise: where a pause
+// comes that is longer than the key would wait, the grammar is told that
+// nothing more came.
 
-#include "key_press.h"
+#include "key_grammar.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,8 @@ struct KeyCase : NamedCase {
     std::size_t pause_at = std::string::npos;  // a pause of after_ms before this byte of the key
 };
 
-// Feeds the typed bytes as they arrive, `chunked`: as many at a time as the
-// key says it may take. The count of bytes the key took.
-std::size_t feed(KeyPress& key, const KeyCase& c, bool chunked)
+// Feeds the typed bytes as they arrive. The count of bytes the key took.
+std::size_t feed(KeyGrammar& key, const KeyCase& c)
 {
     const std::string typed = c.key + c.after;
     std::size_t taken = 0;
@@ -38,43 +36,35 @@ std::size_t feed(KeyPress& key, const KeyCase& c, bool chunked)
             key.no_more();
             break;
         }
-        const std::size_t size = chunked && taken > 0 ? key.safe_to_read() : 1;
-        for (std::size_t i = 0; i < size && taken < typed.size(); ++i) {
-            EXPECT_TRUE(i == 0 || key.wants_more())
-                << "the key ended inside a read of " << size << " bytes, at byte " << taken;
-            key.add(static_cast<unsigned char>(typed[taken++]));
-        }
+        key.add(static_cast<unsigned char>(typed[taken++]));
     }
     return taken;
 }
 
-class KeyPressTest : public testing::TestWithParam<KeyCase> {};
+class KeyGrammarTest : public testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyPressTest, TakesTheKeysBytesAndNoMore)
+TEST_P(KeyGrammarTest, TakesTheKeysBytesAndNoMore)
 {
     const KeyCase& c = GetParam();
     const auto charset = terminal_charset::charset_for(c.charset);
     if (*c.charset != '\0') {
         ASSERT_NE(charset, nullptr) << "no conversion for " << c.charset;
     }
-    for (const bool chunked : {false, true}) {
-        SCOPED_TRACE(chunked ? "read as many bytes at a time as the key may take" : "read a byte at a time");
-        KeyPress key(charset.get());
-        const std::size_t taken = feed(key, c, chunked);
-        EXPECT_EQ(hex((c.key + c.after).substr(0, taken)), hex(c.key));
-        if (c.after.empty()) {
-            EXPECT_TRUE(key.wants_more()) << "the key may go on; only a pause ends it";
-        } else {
-            EXPECT_FALSE(key.wants_more());
-        }
-        EXPECT_EQ(key.is_key(), !c.report) << (c.report ? "no key press" : "a key press");
+    KeyGrammar key(charset.get());
+    const std::size_t taken = feed(key, c);
+    EXPECT_EQ(hex((c.key + c.after).substr(0, taken)), hex(c.key));
+    if (c.after.empty()) {
+        EXPECT_TRUE(key.wants_more()) << "the key may go on; only a pause ends it";
+    } else {
+        EXPECT_FALSE(key.wants_more());
     }
+    EXPECT_EQ(key.is_key(), !c.report) << (c.report ? "no key press" : "a key press");
 }
 
 // A table of bytes, a case a line, as written.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyPressTest,
+    Keys, KeyGrammarTest,
     testing::Values(
         KeyCase{{"letter"}, "UTF-8", "q"},
         KeyCase{{"enter"}, "UTF-8", "\r"},
@@ -123,10 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"mouse_urxvt"}, "UTF-8", "\x1b[32;5;5M", "x", true},
         KeyCase{{"focus_in"}, "UTF-8", key_bytes::focus_in, "x", true},
         KeyCase{{"focus_out"}, "UTF-8", "\x1b[O", "x", true},
-        KeyCase{{"bracketed_paste"}, "UTF-8", "\x1b[200~echo hi\x1b[201~"},
-        KeyCase{{"paste_with_escapes_inside"}, "UTF-8", "\x1b[200~a\x1b[Ab\x1b\x1b[201~"},
-        KeyCase{{"paste_longer_than_any_key"}, "UTF-8", "\x1b[200~" + std::string(100, 'a') + "\x1b[201~"},
-        KeyCase{{"paste_without_its_end"}, "UTF-8", "\x1b[200~echo hi", ""},
         KeyCase{{"c1_csi_in_iso_8859"}, "ISO-8859-5", "\x9b" "A", "A"},
         KeyCase{{"c1_ss3_in_iso_8859"}, "ISO-8859-5", "\x8fP", "P"},
         KeyCase{{"byte_9b_is_a_letter_in_koi8r"}, "KOI8-R", "\x9b", "A"},
@@ -232,11 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{{"csi_cut_by_enter"}, "UTF-8", "\x1b[\r", "x"},
         // Mode 1005: a column or row past 95 as a UTF-8 character.
         KeyCase{{"mouse_1005_far_column"}, "UTF-8", key_bytes::mouse_1005_far_column, "x", true},
-        KeyCase{{"mouse_1005_far_column_and_row"}, "UTF-8", "\x1b[M \xc3\xbf\xdf\xbf", "x", true},
-        // A paste that pauses for longer than any key is still one paste.
-        KeyCase{{"paste_that_pauses"}, "UTF-8", "\x1b[200~echo hi\recho INJECTED\r\x1b[201~", "x", false, 500, 14},
-        KeyCase{{"paste_of_a_megabyte"}, "UTF-8", "\x1b[200~" + std::string(1 << 20, 'a') + "\x1b[201~"},
-        KeyCase{{"c1_paste_end_in_iso_8859"}, "ISO-8859-5", "\x9b" "200~ab\x9b" "201~"}),
+        KeyCase{{"mouse_1005_far_column_and_row"}, "UTF-8", "\x1b[M \xc3\xbf\xdf\xbf", "x", true}),
     testing::PrintToStringParamName());
 // clang-format on
 

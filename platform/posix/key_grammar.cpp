@@ -1,10 +1,8 @@
-#include "key_press.h"
+#include "key_grammar.h"
 
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "paste_marks.h"
 
 namespace {
 
@@ -19,15 +17,13 @@ constexpr unsigned char c1_osc = 0x9D;
 constexpr unsigned char c1_pm = 0x9E;
 constexpr unsigned char c1_apc = 0x9F;
 
-constexpr std::string_view paste_end = paste_marks::end;
-
 bool digits(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 // ---------------------------------------------------------------------------
-// The second layer's rules: what a finished shape is.
+// The second layer's rules: what a finished sequence is.
 
 // A CSI whose parameters start with a private marker is a terminal's reply
 // (DA1, DA2, DECRQM, the colour scheme), taken whole up to a reply's bound.
@@ -66,19 +62,16 @@ bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool
     return key_finals.find(static_cast<char>(final_byte)) != std::string_view::npos;
 }
 
-// What a finished CSI is: a key, a report or reply of the terminal's, the
+// What a finished CSI is: a key, a report or reply of the terminal's, or the
 // start of an X10 mouse report (ESC [ M, then three values of button and
-// place), or the start of a paste (ESC [ 200 ~).
-enum class Csi { key, terminals_own, x10_mouse, paste };
+// place).
+enum class Csi { key, terminals_own, x10_mouse };
 
 Csi classify_csi(unsigned char final_byte, const std::string& parameters, const std::string& intermediates)
 {
     const bool plain = parameters.empty() && intermediates.empty();
     if (final_byte == 'M' && plain) {
         return Csi::x10_mouse;
-    }
-    if (final_byte == '~' && parameters == "200" && intermediates.empty()) {
-        return Csi::paste;
     }
     if (reply_so_far(parameters) || !sent_by_a_key(final_byte, parameters, plain)) {
         return Csi::terminals_own;
@@ -107,14 +100,14 @@ bool starts_a_reply(bool osc, bool dcs, unsigned char byte)
 
 // ---------------------------------------------------------------------------
 // The first layer: the shapes terminals send, as a state table. For each
-// shape, its rows in order: the first whose byte range holds the next byte
+// state, its rows in order: the first whose byte range holds the next byte
 // (and that applies in this charset) says what the byte does, and which
-// shape the bytes have after it, unless the action ends the key with this
+// state the bytes have after it, unless the action ends the key with this
 // byte. After a bounded row, a key that has reached its bound (a reply's,
-// where the bytes so far are one) ends there; nothing bounds a paste or a
-// control string.
+// where the bytes so far are one) ends there; nothing bounds a control
+// string. Pastes never come here: the input takes them (input.h).
 
-enum class KeyPress::Shape : unsigned char {
+enum class KeyGrammar::State : unsigned char {
     ground,         // nothing yet
     character,      // inside a character of several bytes
     escape,         // after ESC, or several: Alt with what follows
@@ -123,16 +116,15 @@ enum class KeyPress::Shape : unsigned char {
     linux_key,      // after ESC [ [: the Linux console's F1..F5
     ss3,            // after ESC O (or the eight-bit SS3)
     mouse,          // an X10 mouse report's values
-    paste,          // inside a bracketed paste
     string_entry,   // a control string's introducer: a key unless more comes at once
     string,         // inside a control string
     string_escape,  // an ESC in a control string: ST, or the string cut short
     done
 };
 
-// What a row does with its byte besides giving the next shape. Each action
+// What a row does with its byte besides giving the next state. Each action
 // that may end the key says so: the key ends with this byte.
-enum class KeyPress::Action : unsigned char {
+enum class KeyGrammar::Action : unsigned char {
     none,
     restart,  // ESC: what came before is forgotten, a sequence starts; at the key's bound it ends
     decode,   // a byte of a character: the key ends once the character is whole
@@ -142,27 +134,26 @@ enum class KeyPress::Action : unsigned char {
     other_string,
     parameter,     // a CSI's parameter byte (after an intermediate, one more intermediate)
     intermediate,  // a CSI's intermediate byte; a number and '$' is rxvt's Shift+editing key, whole
-    final_byte,    // a CSI's final byte: the key ends, unless a mouse report's values or a paste follow
+    final_byte,    // a CSI's final byte: the key ends, unless a mouse report's values follow
     mouse_value,   // the key ends with the report's last value
-    paste_byte,    // the key ends with the end marker
     string_start,  // the first byte after the introducer: a string, or Alt with the introducer's character
     string_byte,   // the key ends with BEL (an OSC's) or the eight-bit ST
     string_end,    // ESC \: the string is whole
     cut_short,     // ESC and anything else in a string: the ESC starts a key of its own
 };
 
-enum class KeyPress::StringKind : unsigned char { osc, dcs, other };
+enum class KeyGrammar::StringKind : unsigned char { osc, dcs, other };
 
 // What the bytes so far are: plain bytes (a character, Alt with a key, SS3,
-// the Linux console's keys), a CSI, an X10 mouse report, a paste, a control
-// string's introducer alone, or a control string.
-enum class KeyPress::Collected : unsigned char { plain, csi, x10_mouse, paste, introducer, string };
+// the Linux console's keys), a CSI, an X10 mouse report, a control string's
+// introducer alone, or a control string.
+enum class KeyGrammar::Collected : unsigned char { plain, csi, x10_mouse, introducer, string };
 
-struct KeyPress::Row {
+struct KeyGrammar::Row {
     unsigned char first;
     unsigned char last;
     Action action;
-    Shape next;
+    State next;
     bool bounded;
     bool c1_only = false;  // only where bytes 80..9F are controls
 };
@@ -175,175 +166,167 @@ constexpr bool c1_only = true;
 
 }  // namespace
 
-// The rows of each shape.
-struct KeyPress::Table {
+// The rows of each state.
+struct KeyGrammar::Table {
 
-    // An ESC starts a sequence anywhere but inside a paste or a control string,
-    // where it is text or the start of the terminator: what came before it was
+    // An ESC starts a sequence anywhere but inside a control string, where it
+    // is the start of the terminator: what came before it was
     // cut short, and belongs to this key. So a key never ends on an ESC, but at
     // its bound.
-    static constexpr Row restart_row = {escape, escape, Action::restart, Shape::escape, unbounded};
+    static constexpr Row restart_row = {escape, escape, Action::restart, State::escape, unbounded};
 
     // A character of the charset, or an eight-bit introducer where bytes
     // 80..9F are controls: CSI and SS3 as ESC [ and ESC O, and the control
     // strings'.
     static constexpr Row ground[] = {
         restart_row,
-        {c1_csi, c1_csi, Action::csi, Shape::csi_entry, bounded, c1_only},
-        {c1_ss3, c1_ss3, Action::none, Shape::ss3, bounded, c1_only},
-        {c1_osc, c1_osc, Action::osc, Shape::string_entry, bounded, c1_only},
-        {c1_dcs, c1_dcs, Action::dcs, Shape::string_entry, bounded, c1_only},
-        {c1_sos, c1_sos, Action::other_string, Shape::string_entry, bounded, c1_only},
-        {c1_pm, c1_apc, Action::other_string, Shape::string_entry, bounded, c1_only},
-        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+        {c1_csi, c1_csi, Action::csi, State::csi_entry, bounded, c1_only},
+        {c1_ss3, c1_ss3, Action::none, State::ss3, bounded, c1_only},
+        {c1_osc, c1_osc, Action::osc, State::string_entry, bounded, c1_only},
+        {c1_dcs, c1_dcs, Action::dcs, State::string_entry, bounded, c1_only},
+        {c1_sos, c1_sos, Action::other_string, State::string_entry, bounded, c1_only},
+        {c1_pm, c1_apc, Action::other_string, State::string_entry, bounded, c1_only},
+        {0x00, 0xFF, Action::decode, State::character, bounded},
     };
 
     static constexpr Row character[] = {
         restart_row,
-        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+        {0x00, 0xFF, Action::decode, State::character, bounded},
     };
 
     // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or Alt
     // with a character.
     static constexpr Row escape_rows[] = {
         restart_row,
-        {'[', '[', Action::csi, Shape::csi_entry, bounded},
-        {'O', 'O', Action::none, Shape::ss3, bounded},
-        {']', ']', Action::osc, Shape::string_entry, bounded},
-        {'P', 'P', Action::dcs, Shape::string_entry, bounded},
-        {'X', 'X', Action::other_string, Shape::string_entry, bounded},
-        {'^', '_', Action::other_string, Shape::string_entry, bounded},
-        {c1_csi, c1_csi, Action::csi, Shape::csi_entry, bounded, c1_only},
-        {c1_ss3, c1_ss3, Action::none, Shape::ss3, bounded, c1_only},
-        {c1_osc, c1_osc, Action::osc, Shape::string_entry, bounded, c1_only},
-        {c1_dcs, c1_dcs, Action::dcs, Shape::string_entry, bounded, c1_only},
-        {c1_sos, c1_sos, Action::other_string, Shape::string_entry, bounded, c1_only},
-        {c1_pm, c1_apc, Action::other_string, Shape::string_entry, bounded, c1_only},
-        {0x00, 0xFF, Action::decode, Shape::character, bounded},
+        {'[', '[', Action::csi, State::csi_entry, bounded},
+        {'O', 'O', Action::none, State::ss3, bounded},
+        {']', ']', Action::osc, State::string_entry, bounded},
+        {'P', 'P', Action::dcs, State::string_entry, bounded},
+        {'X', 'X', Action::other_string, State::string_entry, bounded},
+        {'^', '_', Action::other_string, State::string_entry, bounded},
+        {c1_csi, c1_csi, Action::csi, State::csi_entry, bounded, c1_only},
+        {c1_ss3, c1_ss3, Action::none, State::ss3, bounded, c1_only},
+        {c1_osc, c1_osc, Action::osc, State::string_entry, bounded, c1_only},
+        {c1_dcs, c1_dcs, Action::dcs, State::string_entry, bounded, c1_only},
+        {c1_sos, c1_sos, Action::other_string, State::string_entry, bounded, c1_only},
+        {c1_pm, c1_apc, Action::other_string, State::string_entry, bounded, c1_only},
+        {0x00, 0xFF, Action::decode, State::character, bounded},
     };
 
     // CSI: parameter bytes 30..3F, intermediate bytes 20..2F, then the final
     // byte, 40..7E as terminals send it, though any other byte ends it too.
     // ESC [ [ and a byte is the Linux console's F1..F5. ESC [ M, with nothing
-    // between, is an X10 mouse report, three values after it; ESC [ 200 ~
-    // starts a paste.
+    // between, is an X10 mouse report, three values after it.
     static constexpr Row csi_entry[] = {
         restart_row,
-        {'[', '[', Action::none, Shape::linux_key, bounded},
-        {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
-        {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
-        {'M', 'M', Action::final_byte, Shape::mouse, bounded},
-        {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
+        {'[', '[', Action::none, State::linux_key, bounded},
+        {0x30, 0x3F, Action::parameter, State::csi, bounded},
+        {0x20, 0x2F, Action::intermediate, State::csi, bounded},
+        {'M', 'M', Action::final_byte, State::mouse, bounded},
+        {0x00, 0xFF, Action::final_byte, State::done, bounded},
     };
 
     static constexpr Row csi[] = {
         restart_row,
-        {0x30, 0x3F, Action::parameter, Shape::csi, bounded},
-        {0x20, 0x2F, Action::intermediate, Shape::csi, bounded},
-        {'~', '~', Action::final_byte, Shape::paste, bounded},
-        {0x00, 0xFF, Action::final_byte, Shape::done, bounded},
+        {0x30, 0x3F, Action::parameter, State::csi, bounded},
+        {0x20, 0x2F, Action::intermediate, State::csi, bounded},
+        {0x00, 0xFF, Action::final_byte, State::done, bounded},
     };
 
     static constexpr Row linux_key[] = {
         restart_row,
-        {0x00, 0xFF, Action::none, Shape::done, bounded},
+        {0x00, 0xFF, Action::none, State::done, bounded},
     };
 
     // SS3: one byte, with parameters before it where a terminal sends them
     // (ESC O 2 P, ESC O 1 ; 5 P).
     static constexpr Row ss3[] = {
         restart_row,
-        {'0', '9', Action::none, Shape::ss3, bounded},
-        {';', ';', Action::none, Shape::ss3, bounded},
-        {0x00, 0xFF, Action::none, Shape::done, bounded},
+        {'0', '9', Action::none, State::ss3, bounded},
+        {';', ';', Action::none, State::ss3, bounded},
+        {0x00, 0xFF, Action::none, State::done, bounded},
     };
 
     static constexpr Row mouse[] = {
         restart_row,
-        {0x00, 0xFF, Action::mouse_value, Shape::mouse, bounded},
-    };
-
-    static constexpr Row paste[] = {
-        {0x00, 0xFF, Action::paste_byte, Shape::paste, unbounded},
+        {0x00, 0xFF, Action::mouse_value, State::mouse, bounded},
     };
 
     // A control string, up to its terminator: ST (ESC \, or 9C where it is a
     // control), or BEL for an OSC.
     static constexpr Row string_entry[] = {
-        {escape, escape, Action::none, Shape::string_escape, bounded},
-        {0x00, 0xFF, Action::string_start, Shape::string, bounded},
+        {escape, escape, Action::none, State::string_escape, bounded},
+        {0x00, 0xFF, Action::string_start, State::string, bounded},
     };
 
     static constexpr Row string[] = {
-        {escape, escape, Action::none, Shape::string_escape, unbounded},
-        {0x00, 0xFF, Action::string_byte, Shape::string, unbounded},
+        {escape, escape, Action::none, State::string_escape, unbounded},
+        {0x00, 0xFF, Action::string_byte, State::string, unbounded},
     };
 
     static constexpr Row string_escape[] = {
         restart_row,
-        {'\\', '\\', Action::string_end, Shape::done, unbounded},
-        {0x00, 0xFF, Action::cut_short, Shape::escape, unbounded},
+        {'\\', '\\', Action::string_end, State::done, unbounded},
+        {0x00, 0xFF, Action::cut_short, State::escape, unbounded},
     };
 
     static constexpr Row done[] = {
-        {0x00, 0xFF, Action::none, Shape::done, bounded},
+        {0x00, 0xFF, Action::none, State::done, bounded},
     };
 };
 
-std::span<const KeyPress::Row> KeyPress::rows_of(Shape shape)
+std::span<const KeyGrammar::Row> KeyGrammar::rows_of(State state)
 {
-    switch (shape) {
-    case Shape::ground:
+    switch (state) {
+    case State::ground:
         return Table::ground;
-    case Shape::character:
+    case State::character:
         return Table::character;
-    case Shape::escape:
+    case State::escape:
         return Table::escape_rows;
-    case Shape::csi_entry:
+    case State::csi_entry:
         return Table::csi_entry;
-    case Shape::csi:
+    case State::csi:
         return Table::csi;
-    case Shape::linux_key:
+    case State::linux_key:
         return Table::linux_key;
-    case Shape::ss3:
+    case State::ss3:
         return Table::ss3;
-    case Shape::mouse:
+    case State::mouse:
         return Table::mouse;
-    case Shape::paste:
-        return Table::paste;
-    case Shape::string_entry:
+    case State::string_entry:
         return Table::string_entry;
-    case Shape::string:
+    case State::string:
         return Table::string;
-    case Shape::string_escape:
+    case State::string_escape:
         return Table::string_escape;
-    case Shape::done:
+    case State::done:
         break;
     }
     return Table::done;
 }
 
-void KeyPress::add(unsigned char byte)
+void KeyGrammar::add(unsigned char byte)
 {
     ++length_;
-    for (const Row& row : rows_of(shape_)) {
+    for (const Row& row : rows_of(state_)) {
         if (byte < row.first || byte > row.last || (row.c1_only && !c1_controls_)) {
             continue;
         }
-        shape_ = row.next;
+        state_ = row.next;
         if (act(row.action, byte)) {
-            shape_ = Shape::done;
+            state_ = State::done;
         }
-        if (row.bounded && length_ >= bound() && shape_ != Shape::paste && shape_ != Shape::string) {
-            shape_ = Shape::done;
+        if (row.bounded && length_ >= bound() && state_ != State::string) {
+            state_ = State::done;
         }
         return;
     }
 }
 
-bool KeyPress::wants_more() const
+bool KeyGrammar::wants_more() const
 {
-    return shape_ != Shape::done;
+    return state_ != State::done;
 }
 
 // ---------------------------------------------------------------------------
@@ -351,7 +334,7 @@ bool KeyPress::wants_more() const
 // terminal's own (a report, a reply, a control string), which the wait
 // skips, or a key press; and so which bound holds while they come.
 
-bool KeyPress::terminals_own() const
+bool KeyGrammar::terminals_own() const
 {
     switch (collected_) {
     case Collected::csi:
@@ -361,33 +344,30 @@ bool KeyPress::terminals_own() const
                (final_ != 0 && classify_csi(final_, parameters_, intermediates_) == Csi::terminals_own);
     case Collected::x10_mouse:
         // ESC [ M with no values after it is st's Ctrl+Delete.
-        return !(shape_ == Shape::done && mouse_left_ == 3);
+        return !(state_ == State::done && mouse_left_ == 3);
     case Collected::string:
         return true;
     case Collected::plain:
-    case Collected::paste:
     case Collected::introducer:  // Alt with the introducer's character
         break;
     }
     return false;
 }
 
-std::size_t KeyPress::bound() const
+std::size_t KeyGrammar::bound() const
 {
     return terminals_own() ? longest_reply : longest_key;
 }
 
 // ---------------------------------------------------------------------------
-// The timing rules: how long the next byte of each shape may take.
+// The timing rules: how long the next byte of each state may take.
 
-int KeyPress::patience_ms() const
+int KeyGrammar::patience_ms() const
 {
-    switch (shape_) {
-    case Shape::paste:
-        return -1;
-    case Shape::string_entry:
+    switch (state_) {
+    case State::string_entry:
         return reply_burst_ms;  // a terminal's string comes in one burst with its introducer
-    case Shape::mouse:
+    case State::mouse:
         // A mouse report's values come with it; st's Ctrl+Delete is
         // ESC [ M alone.
         return mouse_left_ == 3 ? reply_burst_ms : rest_of_key_ms;
@@ -396,62 +376,41 @@ int KeyPress::patience_ms() const
     }
 }
 
-std::size_t KeyPress::safe_to_read() const
-{
-    switch (shape_) {
-    case Shape::paste:
-        // The end marker may start with the next byte: its eight-bit form
-        // (9B 2 0 1 ~) is one byte shorter.
-        return c1_controls_ && paste_matched_ == 0 ? paste_end.size() - 1 : paste_end.size() - paste_matched_;
-    case Shape::string:
-        // ST (ESC \) is two bytes; BEL, and 9C where it is a control, one.
-        return string_kind_ == StringKind::osc || c1_controls_ ? 1 : 2;
-    default:
-        return 1;
-    }
-}
-
-void KeyPress::no_more()
+void KeyGrammar::no_more()
 {
     // A string whose next byte did not come in time is given up, and is no
     // key press either; an introducer alone is Alt with its character, a
     // key.
-    if (shape_ == Shape::string || shape_ == Shape::string_escape) {
+    if (state_ == State::string || state_ == State::string_escape) {
         collected_ = Collected::string;
     }
-    shape_ = Shape::done;
+    state_ = State::done;
 }
 
-KeyPress::KeyPress(const terminal_charset::Charset* charset)
+KeyGrammar::KeyGrammar(const terminal_charset::Charset* charset)
     : characters_(charset != nullptr ? charset->decoder() : nullptr),
-      c1_controls_(charset != nullptr && charset->has_c1_controls()), shape_(Shape::ground),
+      c1_controls_(charset != nullptr && charset->has_c1_controls()), state_(State::ground),
       collected_(Collected::plain), string_kind_(StringKind::other)
 {
 }
 
-bool KeyPress::is_paste() const
-{
-    return collected_ == Collected::paste;
-}
-
-void KeyPress::reset()
+void KeyGrammar::reset()
 {
     drop_character();
-    shape_ = Shape::ground;
+    state_ = State::ground;
     collected_ = Collected::plain;
     length_ = 0;
     parameters_.clear();
     intermediates_.clear();
     final_ = 0;
     mouse_left_ = 0;
-    paste_matched_ = 0;
     string_kind_ = StringKind::other;
 }
 
 // ---------------------------------------------------------------------------
 // The actions of the table. Each returns whether the key ends with the byte.
 
-bool KeyPress::act(Action action, unsigned char byte)
+bool KeyGrammar::act(Action action, unsigned char byte)
 {
     switch (action) {
     case Action::none:
@@ -488,8 +447,6 @@ bool KeyPress::act(Action action, unsigned char byte)
         return final_byte(byte);
     case Action::mouse_value:
         return mouse_value(byte);
-    case Action::paste_byte:
-        return paste_byte(byte);
     case Action::string_start:
         return string_start(byte);
     case Action::string_byte:
@@ -504,7 +461,7 @@ bool KeyPress::act(Action action, unsigned char byte)
 }
 
 // An ESC: a sequence starts, and whatever came before it is forgotten.
-void KeyPress::restart()
+void KeyGrammar::restart()
 {
     drop_character();
     collected_ = Collected::plain;
@@ -516,7 +473,7 @@ void KeyPress::restart()
 // One byte of a character through the charset's decoder: the character is
 // whole unless the decoder waits for more of it. In a multibyte charset
 // (UTF-8, GB18030, ...) a character is all its bytes.
-bool KeyPress::decode(unsigned char byte)
+bool KeyGrammar::decode(unsigned char byte)
 {
     if (characters_ == nullptr) {
         return true;
@@ -528,9 +485,8 @@ bool KeyPress::decode(unsigned char byte)
 }
 
 // The final byte: the CSI is whole, unless it is ESC [ M with three values
-// to come or ESC [ 200 ~ with a paste; the rows for 'M' and '~' go on to
-// those.
-bool KeyPress::final_byte(unsigned char byte)
+// to come; the row for 'M' goes on to those.
+bool KeyGrammar::final_byte(unsigned char byte)
 {
     final_ = byte;
     switch (classify_csi(byte, parameters_, intermediates_)) {
@@ -538,9 +494,6 @@ bool KeyPress::final_byte(unsigned char byte)
         collected_ = Collected::x10_mouse;
         mouse_left_ = 3;
         drop_character();
-        return false;
-    case Csi::paste:
-        collected_ = Collected::paste;
         return false;
     case Csi::terminals_own:
     case Csi::key:
@@ -551,7 +504,7 @@ bool KeyPress::final_byte(unsigned char byte)
 
 // An X10 mouse report's value is one character of the terminal's charset:
 // a byte, or in UTF-8 (mode 1005, for columns and rows past 95) two.
-bool KeyPress::mouse_value(unsigned char byte)
+bool KeyGrammar::mouse_value(unsigned char byte)
 {
     std::size_t values = 1;
     if (characters_ != nullptr) {
@@ -568,25 +521,10 @@ bool KeyPress::mouse_value(unsigned char byte)
     return true;
 }
 
-// A paste ends with ESC [ 201 ~, or the eight-bit CSI and 201 ~ where it is
-// a control; every other byte is text.
-bool KeyPress::paste_byte(unsigned char byte)
-{
-    if (byte == static_cast<unsigned char>(paste_end[paste_matched_])) {
-        return ++paste_matched_ == paste_end.size();
-    }
-    if (c1_controls_ && byte == c1_csi) {
-        paste_matched_ = 2;  // the eight-bit CSI, as ESC [
-    } else {
-        paste_matched_ = byte == escape ? 1 : 0;
-    }
-    return false;
-}
-
 // The first byte after the introducer, come at once: a control string if it
 // starts as a reply does, otherwise the introducer was Alt with its
 // character, and this byte came with it.
-bool KeyPress::string_start(unsigned char byte)
+bool KeyGrammar::string_start(unsigned char byte)
 {
     if (!starts_a_reply(string_kind_ == StringKind::osc, string_kind_ == StringKind::dcs, byte)) {
         return true;
@@ -595,23 +533,23 @@ bool KeyPress::string_start(unsigned char byte)
     return string_byte(byte);
 }
 
-bool KeyPress::string_byte(unsigned char byte) const
+bool KeyGrammar::string_byte(unsigned char byte) const
 {
     return (c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc);
 }
 
 // Anything but '\' after the ESC cut the string short: the ESC starts a
 // sequence of its own, which is the key, and this byte is its next.
-bool KeyPress::cut_string_short(unsigned char byte)
+bool KeyGrammar::cut_string_short(unsigned char byte)
 {
     collected_ = Collected::plain;
     length_ = 1;
-    add(byte);  // in the shape the row gives: after ESC
+    add(byte);  // in the state the row gives: after ESC
     return false;
 }
 
 // Forgets the part of a character the decoder holds, if any.
-void KeyPress::drop_character()
+void KeyGrammar::drop_character()
 {
     if (characters_ != nullptr) {
         std::string ignored;
