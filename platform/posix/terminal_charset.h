@@ -1,17 +1,10 @@
 #ifndef TERMINAL_CHARSET_H
 #define TERMINAL_CHARSET_H
 
-// Code page 866, which the console speaks to the program, and the charset of
-// the user's terminal, which the locale names (LC_ALL, LC_CTYPE, LANG) as for
-// every program on the system.
-//
-// UTF-8 is converted here, in both link modes and with no locale installed;
-// it is also what a terminal is taken to speak under the C and POSIX locales
-// and where no locale is set, which say nothing about the terminal. Code page
-// 866 itself passes unchanged. Any other charset is converted by the part of
-// the link mode: the dynamically linked program uses the C library's iconv;
-// the statically linked one loads no code at run time, so there they pass
-// unchanged.
+// Between code page 866, the program's, and the terminal's charset, which
+// the locale names. UTF-8 is converted here, in both link modes, and is what
+// the C and POSIX locales and no locale are taken to mean; any other charset
+// by the link mode's part (iconv, or none in the static program).
 
 #include <cstddef>
 #include <memory>
@@ -19,19 +12,15 @@
 
 namespace terminal_charset {
 
-// The charset the environment names for the terminal. Where the system has
-// the locale, the locale's own, and "UTF-8" for the C and POSIX locales;
-// otherwise the name the first non-empty of LC_ALL, LC_CTYPE and LANG gives:
-// the part after '.' up to '@' ("de_DE.UTF-8", "xx_XX.utf8@euro"), "UTF-8"
-// for a language alone ("de", "de_DE"), which is the C locale, or the whole
-// value, which may be the name of a charset alone ("UTF-8"). The process's
-// locale is left as it was.
+// The charset the environment names: the locale's own where the system has
+// it ("UTF-8" for C and POSIX); otherwise from the first non-empty of LC_ALL,
+// LC_CTYPE and LANG, the part after '.' up to '@', "UTF-8" for a language
+// alone, or the whole value. The process's locale is left as it was.
 std::string charset_of_environment();
 
-// Text typed on the terminal, in code page 866, from the pieces in which it
-// is read. A character code page 866 lacks, and bytes that are no character,
-// become '?'; a character whose bytes are split between two pieces is
-// converted whole.
+// Typed text to code page 866, piece by piece: a character split between
+// pieces is converted whole; one code page 866 lacks, or bytes that are
+// none, become '?'.
 class Decoder {
 public:
     virtual ~Decoder() = default;
@@ -69,11 +58,10 @@ public:
     virtual bool has_c1_controls() const { return false; }
 };
 
-// The conversion for the charset of that name (as the C library names it, in
-// any case, with or without '-' and '_'), or nullptr where the bytes pass
-// unchanged: code page 866, ASCII, a name that is no charset, a charset this
-// link mode does not convert, and one whose conversion keeps a state between
-// characters (ISO-2022-JP, UTF-7), which no terminal speaks.
+// The conversion for the charset of that name (in any case, with or without
+// '-' and '_'), or nullptr where the bytes pass unchanged: code page 866,
+// ASCII, no charset, one this link mode does not convert, or one with a
+// state between characters (ISO-2022-JP, UTF-7).
 std::unique_ptr<Charset> charset_for(const std::string& name);
 
 // charset_for(charset_of_environment()), worked out once, on first use.
@@ -88,9 +76,8 @@ std::unique_ptr<Charset> other_charset(const std::string& name);
 char32_t cp866_character(unsigned char byte);
 char to_cp866(char32_t character);
 
-// How many columns a terminal gives the character: 2 for the wide ones of
-// East Asia and the pictographs, 0 for controls and marks that join the
-// character before them, 1 for the rest.
+// The columns a terminal gives the character: 2 for East Asia's wide ones
+// and pictographs, 0 for controls and joining marks, else 1.
 int columns(char32_t character);
 
 }  // namespace terminal_charset
