@@ -95,35 +95,47 @@ Input::Event Input::typed(int within_ms, unsigned char& byte, bool literal)
     case Read::end:
         return Event::end;
     }
-    std::size_t matched = literal ? 0 : matches(start_mark, 0, byte);
+    const std::size_t matched = literal ? 0 : matches(start_mark, 0, byte);
     if (matched == 0) {
         return Event::typed;
     }
     std::string held(1, static_cast<char>(byte));
-    for (;;) {
-        unsigned char next_byte;
-        const Read read = read_byte(rest_of_key_ms, next_byte);
-        if (read == Read::interrupted) {
-            pending_.insert(0, held);
-            return Event::interrupted;
-        }
-        if (read != Read::byte) {
-            quiet_after_pending_ = read == Read::timeout;
-            break;
-        }
-        held += static_cast<char>(next_byte);
-        matched = matches(start_mark, matched, next_byte);
-        if (matched == 0) {
-            break;
-        }
-        if (matched == start_mark.size()) {
-            in_paste_ = true;
-            return Event::paste_start;
-        }
+    Read stopped;
+    if (rest_of_start_mark(held, matched, rest_of_key_ms, stopped)) {
+        in_paste_ = true;
+        return Event::paste_start;
     }
+    if (stopped == Read::interrupted) {
+        pending_.insert(0, held);
+        return Event::interrupted;
+    }
+    quiet_after_pending_ = stopped == Read::timeout;
     byte = static_cast<unsigned char>(held[0]);
     pending_.insert(0, held, 1);
     return Event::typed;
+}
+
+// Reads on, each byte within patience_ms, after the bytes held, which match
+// the start mark as far as matched: true once the mark is whole; otherwise
+// held has what was read, the byte that is no mark included, and stopped
+// says why it stopped.
+bool Input::rest_of_start_mark(std::string& held, std::size_t matched, int patience_ms, Read& stopped)
+{
+    for (;;) {
+        unsigned char byte = 0;
+        stopped = read_byte(patience_ms, byte);
+        if (stopped != Read::byte) {
+            return false;
+        }
+        held += static_cast<char>(byte);
+        matched = matches(start_mark, matched, byte);
+        if (matched == 0) {
+            return false;
+        }
+        if (matched == start_mark.size()) {
+            return true;
+        }
+    }
 }
 
 // Inside a paste: reads as many of its bytes as cannot pass its end mark;
@@ -186,29 +198,16 @@ Input::Event Input::pasting()
 Input::Event Input::between_pieces()
 {
     std::string held;
-    std::size_t matched = 0;
-    for (;;) {
-        unsigned char next_byte;
-        const Read read = read_byte(paste_quiet_ms, next_byte);
-        if (read == Read::interrupted) {
-            pending_.insert(0, held);
-            return Event::interrupted;
-        }
-        if (read != Read::byte) {
-            quiet_after_pending_ = read == Read::timeout && !held.empty();
-            break;
-        }
-        held += static_cast<char>(next_byte);
-        matched = matches(start_mark, matched, next_byte);
-        if (matched == 0) {
-            break;
-        }
-        if (matched == start_mark.size()) {
-            between_ = false;
-            return Event::paste_start;  // the same paste goes on
-        }
+    Read stopped;
+    if (rest_of_start_mark(held, 0, paste_quiet_ms, stopped)) {
+        between_ = false;
+        return Event::paste_start;  // the same paste goes on
     }
     pending_.insert(0, held);
+    if (stopped == Read::interrupted) {
+        return Event::interrupted;
+    }
+    quiet_after_pending_ = stopped == Read::timeout && !held.empty();
     between_ = false;
     in_paste_ = false;
     return Event::paste_end;

@@ -52,6 +52,7 @@ private:
     enum class Read { byte, timeout, interrupted, end };
     Read read_byte(int within_ms, unsigned char& byte);
     Event typed(int within_ms, unsigned char& byte, bool literal);
+    bool rest_of_start_mark(std::string& held, std::size_t matched, int patience_ms, Read& stopped);
     Event pasting();
     Event between_pieces();
     std::size_t matches(std::string_view mark, std::size_t matched, unsigned char byte) const;
