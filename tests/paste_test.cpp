@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
             Paste{{"marked_pieces"}, {paste_start + "x\recho PAS" + paste_end + paste_start + "TE-RAN\r" + paste_end}},
             Paste{{"marked_pieces_apart"},
                   {paste_start + "x\recho PAS" + paste_end, paste_start + "TE-RAN\r" + paste_end},
-                  milliseconds(50)})),
+                  milliseconds(50)},
+            // A key that comes in the time a next piece might take is taken
+            // with the paste, all its bytes.
+            Paste{{"key_within_the_quiet_time"}, {paste_start + "x\recho PASTE-RAN\r" + paste_end + "\x1b[15~"}})),
     TupleName());
 
 // Where TERM names no terminal that takes control sequences, none is sent:
