@@ -99,13 +99,10 @@ bool starts_a_reply(bool osc, bool dcs, unsigned char byte)
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The first layer: the shapes terminals send, as a state table. For each
-// state, its rows in order: the first whose byte range holds the next byte
-// (and that applies in this charset) says what the byte does, and which
-// state the bytes have after it, unless the action ends the key with this
-// byte. After a bounded row, a key that has reached its bound (a reply's,
-// where the bytes so far are one) ends there; nothing bounds a control
-// string. Pastes never come here: the input takes them (input.h).
+// The first layer: the shapes terminals send, as a state table. The first
+// row of a state whose range holds the byte (and applies in this charset)
+// gives the action and the next state; after a bounded row the key ends at
+// its bound. Nothing bounds a control string.
 
 enum class KeyGrammar::State : unsigned char {
     ground,         // nothing yet
@@ -122,8 +119,7 @@ enum class KeyGrammar::State : unsigned char {
     done
 };
 
-// What a row does with its byte besides giving the next state. Each action
-// that may end the key says so: the key ends with this byte.
+// What a row does with its byte; where it says so, the key ends with it.
 enum class KeyGrammar::Action : unsigned char {
     none,
     restart,  // ESC: what came before is forgotten, a sequence starts; at the key's bound it ends
@@ -144,9 +140,8 @@ enum class KeyGrammar::Action : unsigned char {
 
 enum class KeyGrammar::StringKind : unsigned char { osc, dcs, other };
 
-// What the bytes so far are: plain bytes (a character, Alt with a key, SS3,
-// the Linux console's keys), a CSI, an X10 mouse report, a control string's
-// introducer alone, or a control string.
+// What the bytes so far are; plain: a character, Alt with a key, SS3, the
+// Linux console's keys.
 enum class KeyGrammar::Collected : unsigned char { plain, csi, x10_mouse, introducer, string };
 
 struct KeyGrammar::Row {
@@ -166,18 +161,12 @@ constexpr bool c1_only = true;
 
 }  // namespace
 
-// The rows of each state.
 struct KeyGrammar::Table {
-
-    // An ESC starts a sequence anywhere but inside a control string, where it
-    // is the start of the terminator: what came before it was
-    // cut short, and belongs to this key. So a key never ends on an ESC, but at
-    // its bound.
+    // An ESC starts a sequence anywhere but in a control string: what came
+    // before was cut short and belongs to this key.
     static constexpr Row restart_row = {escape, escape, Action::restart, State::escape, unbounded};
 
-    // A character of the charset, or an eight-bit introducer where bytes
-    // 80..9F are controls: CSI and SS3 as ESC [ and ESC O, and the control
-    // strings'.
+    // A character, or an eight-bit introducer where 80..9F are controls.
     static constexpr Row ground[] = {
         restart_row,
         {c1_csi, c1_csi, Action::csi, State::csi_entry, bounded, c1_only},
@@ -194,8 +183,7 @@ struct KeyGrammar::Table {
         {0x00, 0xFF, Action::decode, State::character, bounded},
     };
 
-    // After ESC: CSI, SS3, the control strings (OSC, DCS, SOS, PM, APC), or Alt
-    // with a character.
+    // After ESC: CSI, SS3, OSC, DCS, SOS, PM, APC, or Alt with a character.
     static constexpr Row escape_rows[] = {
         restart_row,
         {'[', '[', Action::csi, State::csi_entry, bounded},
@@ -213,10 +201,9 @@ struct KeyGrammar::Table {
         {0x00, 0xFF, Action::decode, State::character, bounded},
     };
 
-    // CSI: parameter bytes 30..3F, intermediate bytes 20..2F, then the final
-    // byte, 40..7E as terminals send it, though any other byte ends it too.
-    // ESC [ [ and a byte is the Linux console's F1..F5. ESC [ M, with nothing
-    // between, is an X10 mouse report, three values after it.
+    // CSI: parameters 30..3F, intermediates 20..2F, then a final byte (any
+    // other byte ends it too). ESC [ [ x is the Linux console's F1..F5;
+    // ESC [ M is an X10 mouse report, three values after it.
     static constexpr Row csi_entry[] = {
         restart_row,
         {'[', '[', Action::none, State::linux_key, bounded},
@@ -238,8 +225,7 @@ struct KeyGrammar::Table {
         {0x00, 0xFF, Action::none, State::done, bounded},
     };
 
-    // SS3: one byte, with parameters before it where a terminal sends them
-    // (ESC O 2 P, ESC O 1 ; 5 P).
+    // SS3: one byte, perhaps after parameters (ESC O 2 P, ESC O 1 ; 5 P).
     static constexpr Row ss3[] = {
         restart_row,
         {'0', '9', Action::none, State::ss3, bounded},
@@ -252,8 +238,7 @@ struct KeyGrammar::Table {
         {0x00, 0xFF, Action::mouse_value, State::mouse, bounded},
     };
 
-    // A control string, up to its terminator: ST (ESC \, or 9C where it is a
-    // control), or BEL for an OSC.
+    // A control string, up to ST (ESC \, or 9C) or an OSC's BEL.
     static constexpr Row string_entry[] = {
         {escape, escape, Action::none, State::string_escape, bounded},
         {0x00, 0xFF, Action::string_start, State::string, bounded},
@@ -277,33 +262,13 @@ struct KeyGrammar::Table {
 
 std::span<const KeyGrammar::Row> KeyGrammar::rows_of(State state)
 {
-    switch (state) {
-    case State::ground:
-        return Table::ground;
-    case State::character:
-        return Table::character;
-    case State::escape:
-        return Table::escape_rows;
-    case State::csi_entry:
-        return Table::csi_entry;
-    case State::csi:
-        return Table::csi;
-    case State::linux_key:
-        return Table::linux_key;
-    case State::ss3:
-        return Table::ss3;
-    case State::mouse:
-        return Table::mouse;
-    case State::string_entry:
-        return Table::string_entry;
-    case State::string:
-        return Table::string;
-    case State::string_escape:
-        return Table::string_escape;
-    case State::done:
-        break;
-    }
-    return Table::done;
+    // In the order of State.
+    static constexpr std::span<const Row> rows[] = {
+        Table::ground, Table::character, Table::escape_rows,  Table::csi_entry, Table::csi,           Table::linux_key,
+        Table::ss3,    Table::mouse,     Table::string_entry, Table::string,    Table::string_escape, Table::done,
+    };
+    static_assert(std::size(rows) == static_cast<std::size_t>(State::done) + 1);
+    return rows[static_cast<std::size_t>(state)];
 }
 
 void KeyGrammar::add(unsigned char byte)
@@ -330,16 +295,14 @@ bool KeyGrammar::wants_more() const
 }
 
 // ---------------------------------------------------------------------------
-// The second layer: from what the first collected, whether the bytes are the
-// terminal's own (a report, a reply, a control string), which the wait
-// skips, or a key press; and so which bound holds while they come.
+// The second layer: whether what the first collected is the terminal's own
+// or a key press, and so which bound holds.
 
 bool KeyGrammar::terminals_own() const
 {
     switch (collected_) {
     case Collected::csi:
-        // A reply is one from its private marker on; a report, from the
-        // final byte that no key sends.
+        // A reply from its private marker on; a report from its final byte.
         return reply_so_far(parameters_) ||
                (final_ != 0 && classify_csi(final_, parameters_, intermediates_) == Csi::terminals_own);
     case Collected::x10_mouse:
@@ -360,7 +323,6 @@ std::size_t KeyGrammar::bound() const
 }
 
 // ---------------------------------------------------------------------------
-// The timing rules: how long the next byte of each state may take.
 
 int KeyGrammar::patience_ms() const
 {
@@ -368,9 +330,7 @@ int KeyGrammar::patience_ms() const
     case State::string_entry:
         return reply_burst_ms;  // a terminal's string comes in one burst with its introducer
     case State::mouse:
-        // A mouse report's values come with it; st's Ctrl+Delete is
-        // ESC [ M alone.
-        return mouse_left_ == 3 ? reply_burst_ms : rest_of_key_ms;
+        return mouse_left_ == 3 ? reply_burst_ms : rest_of_key_ms;  // ESC [ M alone: st's Ctrl+Delete
     default:
         return rest_of_key_ms;
     }
@@ -378,9 +338,8 @@ int KeyGrammar::patience_ms() const
 
 void KeyGrammar::no_more()
 {
-    // A string whose next byte did not come in time is given up, and is no
-    // key press either; an introducer alone is Alt with its character, a
-    // key.
+    // A string cut off by time is no key; an introducer alone is Alt with
+    // its character.
     if (state_ == State::string || state_ == State::string_escape) {
         collected_ = Collected::string;
     }
@@ -408,7 +367,7 @@ void KeyGrammar::reset()
 }
 
 // ---------------------------------------------------------------------------
-// The actions of the table. Each returns whether the key ends with the byte.
+// The actions: each returns whether the key ends with the byte.
 
 bool KeyGrammar::act(Action action, unsigned char byte)
 {
@@ -460,7 +419,6 @@ bool KeyGrammar::act(Action action, unsigned char byte)
     return false;
 }
 
-// An ESC: a sequence starts, and whatever came before it is forgotten.
 void KeyGrammar::restart()
 {
     drop_character();
@@ -470,9 +428,7 @@ void KeyGrammar::restart()
     final_ = 0;
 }
 
-// One byte of a character through the charset's decoder: the character is
-// whole unless the decoder waits for more of it. In a multibyte charset
-// (UTF-8, GB18030, ...) a character is all its bytes.
+// A character is all its bytes, in a multibyte charset too.
 bool KeyGrammar::decode(unsigned char byte)
 {
     if (characters_ == nullptr) {
@@ -484,8 +440,7 @@ bool KeyGrammar::decode(unsigned char byte)
     return !characters_->incomplete();
 }
 
-// The final byte: the CSI is whole, unless it is ESC [ M with three values
-// to come; the row for 'M' goes on to those.
+// The CSI is whole, but ESC [ M, whose row goes on to three values.
 bool KeyGrammar::final_byte(unsigned char byte)
 {
     final_ = byte;
@@ -521,9 +476,6 @@ bool KeyGrammar::mouse_value(unsigned char byte)
     return true;
 }
 
-// The first byte after the introducer, come at once: a control string if it
-// starts as a reply does, otherwise the introducer was Alt with its
-// character, and this byte came with it.
 bool KeyGrammar::string_start(unsigned char byte)
 {
     if (!starts_a_reply(string_kind_ == StringKind::osc, string_kind_ == StringKind::dcs, byte)) {
@@ -538,8 +490,7 @@ bool KeyGrammar::string_byte(unsigned char byte) const
     return (c1_controls_ && byte == c1_st) || (byte == bell && string_kind_ == StringKind::osc);
 }
 
-// Anything but '\' after the ESC cut the string short: the ESC starts a
-// sequence of its own, which is the key, and this byte is its next.
+// Anything but '\' after the ESC: the ESC starts the key, this byte its next.
 bool KeyGrammar::cut_string_short(unsigned char byte)
 {
     collected_ = Collected::plain;
@@ -548,7 +499,6 @@ bool KeyGrammar::cut_string_short(unsigned char byte)
     return false;
 }
 
-// Forgets the part of a character the decoder holds, if any.
 void KeyGrammar::drop_character()
 {
     if (characters_ != nullptr) {
