@@ -17,12 +17,10 @@
 
 namespace {
 
-// Read by the signal handlers too, which run only while the terminal is
-// held; changed only with the caught signals held back.
+// Read by the signal handlers too; changed only with the caught signals held.
 volatile sig_atomic_t terminal_fd = -1;
-// Where the echo and the control sequences go: the terminal itself, or the
-// same terminal opened again for writing where the program has it for
-// reading only (dictionary </dev/tty); opened is that descriptor, or -1.
+// Where the echo goes: the terminal, or it opened again for writing where
+// the program has it for reading only (dictionary </dev/tty): opened, or -1.
 volatile sig_atomic_t writing = -1;
 int opened = -1;
 struct termios saved_settings;
@@ -54,9 +52,8 @@ bool in_foreground()
     return group == -1 || group == getpgrp();  // -1: no controlling terminal, the process's own
 }
 
-// tcsetattr, again where a signal interrupted it, and a few times more
-// where it failed for a passing reason (EAGAIN) or one that may be (EIO):
-// settings left unrestored would leave the user a terminal without echo.
+// tcsetattr, retried on EINTR and a few times on EAGAIN or EIO: settings
+// left unrestored leave the user a terminal without echo.
 bool set(const struct termios& settings)
 {
     int result;
@@ -73,10 +70,9 @@ void send(const char (&sequence)[size])
     write_all(writing, sequence, size - 1);
 }
 
-// Key mode, with pastes marked, in the foreground; TCSANOW, not TCSAFLUSH:
-// what was typed ahead is kept. The paste mode goes on before key mode and
-// off before line mode, so that it is on for as long as key mode is. False
-// where the terminal refuses key mode: then it is left as it was.
+// Key mode, in the foreground, with TCSANOW to keep what was typed ahead;
+// paste marks for as long as key mode is. False, and the terminal as it
+// was, where it refuses key mode.
 bool enter()
 {
     if (!in_foreground()) {
@@ -97,9 +93,7 @@ bool enter()
     return true;
 }
 
-// The settings as found, where enter() changed them and the process is still
-// in the foreground: a shell that took the terminal over meanwhile has set it
-// as it wants it.
+// The settings as found, unless a shell took the terminal over meanwhile.
 void leave()
 {
     if (in_key_mode && in_foreground()) {
@@ -112,9 +106,9 @@ void leave()
 }
 
 // ---------------------------------------------------------------------------
-// The signals caught while the terminal is held: every signal whose default
-// action ends the process, those that stop it, SIGCONT and SIGWINCH. A signal
-// the caller ignores stays ignored, but SIGCONT.
+// Caught while the terminal is held: each signal whose default action ends
+// or stops the process, SIGCONT and SIGWINCH; an ignored one stays ignored,
+// but SIGCONT.
 
 void add_ending_signals(sigset_t& set)
 {
@@ -156,9 +150,8 @@ void hold(int how, int number)
     sigprocmask(how, &just_this, nullptr);
 }
 
-// Each handler holds back all the caught signals while it runs, so that key
-// mode is left or taken by one of them at a time. No SA_RESTART: a read sees
-// the interruption and reads again in the settings the handler left.
+// Each handler holds the others back. No SA_RESTART: a read sees the
+// interruption and reads again in the settings the handler left.
 bool install(int number, void (*handler)(int))
 {
     struct sigaction action = {};
@@ -167,10 +160,9 @@ bool install(int number, void (*handler)(int))
     return sigaction(number, &action, nullptr) == 0;
 }
 
-// Leaves key mode, then lets the signal do what it would have done: it is
-// delivered again, with its former action, on return. The first process of
-// a PID namespace, whose signals of default action the kernel drops, ends
-// with the status a shell gives a program that signal ends.
+// Leaves key mode; the signal is delivered again, with its former action,
+// on return. The first process of a PID namespace, whose default actions the
+// kernel drops, ends with the status a shell gives.
 void end_on_signal(int number)
 {
     const int saved_errno = errno;
@@ -183,9 +175,8 @@ void end_on_signal(int number)
     errno = saved_errno;
 }
 
-// Leaves key mode and stops as the process normally would; once continued,
-// takes it again (SIGCONT is held back until this returns). In an orphaned
-// process group the kernel discards the stop and no continue follows.
+// Leaves key mode and stops; once continued, takes it again (SIGCONT is
+// held back until this returns). In an orphaned process group no stop comes.
 void stop(int number)
 {
     const int saved_errno = errno;
@@ -202,21 +193,17 @@ void stop(int number)
     errno = saved_errno;
 }
 
-// Continued, after a stop the program did not see coming perhaps, with the
-// shell's settings on the terminal; or a new window, perhaps of another
-// terminal (a detached session attached again) never asked to mark pastes.
-void continued(int)
+// Continued, perhaps after a stop the program did not see, with the shell's
+// settings; or a new window, perhaps another terminal (a session attached
+// again) never asked to mark pastes.
+void continued_or_resized(int number)
 {
     const int saved_errno = errno;
-    continue_count = continue_count + 1;
-    (void)enter();
-    errno = saved_errno;
-}
-
-void resized(int)
-{
-    const int saved_errno = errno;
-    resize_count = resize_count + 1;
+    if (number == SIGCONT) {
+        continue_count = continue_count + 1;
+    } else {
+        resize_count = resize_count + 1;
+    }
     (void)enter();
     errno = saved_errno;
 }
@@ -233,9 +220,8 @@ private:
 };
 
 // Catches the signals, then takes key mode; false where a signal could not
-// be caught (key mode is not taken then) or key mode was refused. A caller
-// may have SIGCONT blocked, which would keep key mode from being taken again
-// after a stop: it is let through while the terminal is held.
+// be caught or key mode was refused. SIGCONT is let through while the
+// terminal is held, so that key mode is taken again after a stop.
 bool catch_signals_and_enter()
 {
     sigemptyset(&caught_signals);
@@ -263,10 +249,8 @@ bool catch_signals_and_enter()
                 continue;
             }
             const bool stops = number == SIGTSTP || number == SIGTTIN || number == SIGTTOU;
-            all_caught = install(number, stops                ? stop
-                                         : number == SIGCONT  ? continued
-                                         : number == SIGWINCH ? resized
-                                                              : end_on_signal);
+            const bool told = number == SIGCONT || number == SIGWINCH;
+            all_caught = install(number, stops ? stop : told ? continued_or_resized : end_on_signal);
             if (all_caught) {
                 sigaddset(&installed, number);
             }
@@ -295,8 +279,6 @@ void leave_and_release_signals()
 
 // ---------------------------------------------------------------------------
 
-// The terminal opened for writing, where fd has it for reading only;
-// otherwise fd itself.
 int for_writing(int fd)
 {
     const int flags = fcntl(fd, F_GETFL);
