@@ -23,18 +23,9 @@ bool input_ended = false;
 // the next line's end ends the word.
 bool in_a_word = false;
 
-// Bytes typed before the program took the terminal, which the terminal has
-// echoed already; counted down as they are read.
-bool counted = false;
-std::size_t already_shown = 0;
-
 // A line of the terminal the program holds.
 void read_held(std::string& text, int column, const std::string& prompt)
 {
-    if (!counted) {
-        counted = true;
-        already_shown = terminal::shown_ahead();
-    }
     Input& input = terminal::input();
     LineDiscipline line(terminal::found(), terminal::charset(), longest_line, column);
     line.set_prompt(prompt, terminal::controls_allowed());
@@ -75,8 +66,7 @@ void read_held(std::string& text, int column, const std::string& prompt)
             break;
         }
         const std::string echo = line.take_echo();
-        if (given && already_shown > 0) {
-            --already_shown;
+        if (given && terminal::shown_already()) {
             continue;
         }
         terminal::show(echo.data(), echo.size());

@@ -380,9 +380,13 @@ Input& terminal::input()
     return *terminal_input;
 }
 
-std::size_t terminal::shown_ahead()
+bool terminal::shown_already()
 {
-    return typed_ahead;
+    if (typed_ahead == 0) {
+        return false;
+    }
+    --typed_ahead;
+    return true;
 }
 
 bool terminal::controls_allowed()

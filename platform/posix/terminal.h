@@ -1,17 +1,13 @@
 #ifndef TERMINAL_H
 #define TERMINAL_H
 
-// The terminal the program reads its word's line and its key from, owned
-// here for as long as the program holds it: from take() to give_back().
-//
-// While held, the terminal is in key mode (non-canonical, a byte at a time,
-// no echo: the program edits and echoes the line itself) and is asked to mark
-// pastes (ESC [ ? 2004 h), unless TERM is unset, empty or "dumb". Its settings
-// and the paste mode are put back as they were on every way out that can be
-// caught: give_back(), a signal that ends the process, a stop (Ctrl+Z,
-// SIGTTIN, SIGTTOU), after which key mode is taken again on SIGCONT; SIGWINCH
-// asks again too (the terminal may be another one now). Key mode is taken only
-// while the process is in the terminal's foreground process group.
+// The terminal the program reads its word's line and its key from, held
+// from take() to give_back(): in key mode (non-canonical, a byte at a time,
+// no echo) while the process is in the foreground, and asked to mark pastes
+// (ESC [ ? 2004 h) unless TERM is unset, empty or "dumb". Settings and paste
+// mode are put back on every way out that can be caught: give_back(), a
+// signal that ends the process, a stop (key mode is taken again on SIGCONT);
+// SIGWINCH asks again too (the terminal may be another one now).
 
 #include <termios.h>
 
@@ -40,9 +36,10 @@ const terminal_charset::Charset* charset();
 // The terminal's input, pastes told from typing.
 Input& input();
 
-// How many bytes the user had typed when the terminal was taken, which the
-// terminal's own echo showed (none without ECHO or ECHONL).
-std::size_t shown_ahead();
+// Whether the next byte read was typed before the terminal was taken, and
+// so shown by the terminal's own echo (under ECHO or ECHONL); each call
+// counts one byte.
+bool shown_already();
 
 // Whether the terminal takes control sequences (TERM names one).
 bool controls_allowed();
