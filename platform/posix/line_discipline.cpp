@@ -80,7 +80,7 @@ void LineDiscipline::type(unsigned char byte)
             clear();
             ended_ = true;  // no word: the end of input
         } else {
-            end_line();
+            no_more();
         }
     } else {
         take(byte);
@@ -99,7 +99,7 @@ void LineDiscipline::take(unsigned char byte)
         echo_sign(byte);
     } else if (on(ECHO) || on(ECHONL)) {
         echo_ += '\n';
-        new_line();
+        column_ = 0;
     }
     if (!word_begun_ && blank_line()) {
         clear();  // no word yet: the next line may have it
@@ -107,18 +107,11 @@ void LineDiscipline::take(unsigned char byte)
     }
     bytes_ += static_cast<char>(byte);
     text_ += byte < 0x80 || decoder_ == nullptr ? static_cast<char>(byte) : '?';
-    end_line();
+    no_more();
 }
 
-void LineDiscipline::end_line()
-{
-    flush_partial();
-    ended_ = true;
-}
-
-// A byte of a character. A character of several bytes is added, and shown,
-// once it is whole; bytes that turn out to be none are one character too,
-// of one column, as the terminal shows them.
+// A character of several bytes is added and shown once whole; bytes that
+// are none make one character of one column, as the terminal shows them.
 void LineDiscipline::append(unsigned char byte)
 {
     if (decoder_ == nullptr) {
@@ -185,9 +178,7 @@ bool blank_character(char32_t character)
 
 }  // namespace
 
-// The start of a character that did not come whole, where what follows it
-// shows that it is none: one character of one column, as the terminal shows
-// it.
+// The start of a character that did not come whole: one character.
 void LineDiscipline::flush_partial()
 {
     if (!partial_.empty()) {
@@ -200,8 +191,8 @@ void LineDiscipline::flush_partial()
     }
 }
 
-// Adds a whole character, and its echo, where the bound leaves room for all
-// of it (the line's end always has its place).
+// Adds a character and its echo where the bound leaves room for it and the
+// line's end.
 void LineDiscipline::add_character(const std::string& bytes, char32_t character)
 {
     if (bytes_.size() + bytes.size() + 1 > bound_) {
@@ -244,8 +235,8 @@ void LineDiscipline::clear()
     }
 }
 
-// Erases the last character, or the start of one, which was not shown yet;
-// its echo takes back the columns it took.
+// Erases the last character (its columns on the screen where shown), or
+// the start of one.
 void LineDiscipline::erase_last(bool shown)
 {
     if (!partial_.empty()) {
@@ -270,12 +261,10 @@ void LineDiscipline::erase_last(bool shown)
     }
 }
 
-// Erases back over what is no word, then over the word before it, as the
-// kernel's line mode does.
+// Erases what is no word, then the word before it, on the screen whatever
+// ECHOE says, as the kernel's line mode does.
 void LineDiscipline::erase_word()
 {
-    // A word is erased on the screen whatever ECHOE says, as the terminal
-    // itself does it.
     bool in_word = false;
     if (!partial_.empty()) {
         erase_last(true);  // the start of a character, in the word
@@ -307,12 +296,11 @@ void LineDiscipline::kill_line(unsigned char byte)
     echo_sign(byte);
     if (on(ECHOK)) {
         echo_ += '\n';
-        new_line();
+        column_ = 0;
     }
 }
 
-// Types the line again from where the cursor is: its echo and its columns
-// anew.
+// Types the line again from the cursor: its echo and columns anew.
 void LineDiscipline::show_again()
 {
     const std::string line = bytes_ + partial_;
@@ -327,7 +315,7 @@ void LineDiscipline::reprint(unsigned char byte)
 {
     echo_sign(byte);
     echo_ += '\n';
-    new_line();
+    column_ = 0;
     show_again();
 }
 
@@ -363,8 +351,8 @@ void LineDiscipline::echo_byte(unsigned char byte)
     }
 }
 
-// Echoes a byte that is no character of the line, and moves the cursor on
-// past it, as the kernel counts the columns its echo takes.
+// Echoes a byte that is no character of the line, counting its columns as
+// the kernel does.
 void LineDiscipline::echo_sign(unsigned char byte)
 {
     if (!on(ECHO)) {
@@ -377,11 +365,6 @@ void LineDiscipline::echo_sign(unsigned char byte)
     } else if (on(ECHOCTL)) {
         column_ += 2;
     }
-}
-
-void LineDiscipline::new_line()
-{
-    column_ = 0;
 }
 
 bool LineDiscipline::is(unsigned char byte, int index) const

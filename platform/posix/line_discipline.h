@@ -43,7 +43,7 @@ public:
 
     bool line_ended() const { return ended_; }
 
-    // The input ended, or the terminal is gone: the line is what there is.
+    // The line ends where it is (the input ended, or the terminal is gone).
     void no_more();
 
     // The line before ended inside a word (at VEOL): a line end ends the
@@ -81,7 +81,6 @@ private:
     };
 
     void take(unsigned char byte);
-    void end_line();
     void append(unsigned char byte);
     void flush_partial();
     void add_character(const std::string& bytes, char32_t character);
@@ -94,7 +93,6 @@ private:
     void show_again();
     void echo_byte(unsigned char byte);
     void echo_sign(unsigned char byte);
-    void new_line();
     bool on(tcflag_t flag) const { return (settings_.c_lflag & flag) != 0; }
     bool is(unsigned char byte, int index) const;
     bool line_end(unsigned char byte) const;
