@@ -1,9 +1,7 @@
 // The dynamically linked program converts the charsets other than UTF-8 with
-// the C library's iconv, which loads the charset's module: KOI8-R,
-// ISO-8859-5, CP1251, GB18030, ... A charset it cannot load passes unchanged,
-// and so does one whose conversion keeps a state (shifts between character
-// sets, as ISO-2022-JP, ISO-2022-KR and UTF-7 do): no terminal speaks them,
-// and text converted a character at a time would never shift back.
+// the C library's iconv: KOI8-R, ISO-8859-5, CP1251, GB18030, ... A charset
+// it cannot load passes unchanged, and so does one that shifts between
+// character sets (ISO-2022-JP, UTF-7): no terminal speaks them.
 
 #include <errno.h>
 #include <iconv.h>
@@ -39,6 +37,20 @@ public:
     std::size_t convert(const char** in, std::size_t* in_left, char** out, std::size_t* out_left) const
     {
         return iconv(handle_, const_cast<char**>(in), in_left, out, out_left);
+    }
+
+    // Converts all of [in, in + size) into out, from the initial state: the
+    // bytes made, or -1.
+    template <std::size_t room>
+    std::ptrdiff_t convert_all(const char* in, std::size_t size, char (&out)[room]) const
+    {
+        reset();
+        char* next = out;
+        std::size_t out_left = room;
+        if (convert(&in, &size, &next, &out_left) == static_cast<std::size_t>(-1)) {
+            return -1;
+        }
+        return next - out;
     }
 
     void reset() const { iconv(handle_, nullptr, nullptr, nullptr, nullptr); }
@@ -121,14 +133,8 @@ public:
         const Converter to_characters(characters, charset_.c_str());
         for (const unsigned char control : {0x9B, 0x8F}) {
             const char byte = static_cast<char>(control);
-            const char* in = &byte;
-            std::size_t in_left = 1;
             char out[4];
-            char* next = out;
-            std::size_t out_left = sizeof out;
-            to_characters.reset();
-            if (to_characters.convert(&in, &in_left, &next, &out_left) == static_cast<std::size_t>(-1) ||
-                next != out + 4 || character_at(out) != control) {
+            if (to_characters.convert_all(&byte, 1, out) != 4 || character_at(out) != control) {
                 return false;
             }
         }
@@ -144,16 +150,12 @@ public:
             for (int b = 0; b < 4; ++b) {
                 character[b] = static_cast<char>((c >> (8 * b)) & 0xFF);
             }
-            const char* in = character;
-            std::size_t in_left = sizeof character;
             char out[16];
-            char* next = out;
-            std::size_t out_left = sizeof out;
-            if (to_terminal_.convert(&in, &in_left, &next, &out_left) == static_cast<std::size_t>(-1)) {
+            const std::ptrdiff_t made = to_terminal_.convert_all(character, sizeof character, out);
+            if (made < 0) {
                 converted += '?';  // a character the charset lacks
-                to_terminal_.reset();
             } else {
-                converted.append(out, static_cast<std::size_t>(next - out));
+                converted.append(out, static_cast<std::size_t>(made));
             }
         }
         return converted;
@@ -182,23 +184,17 @@ private:
         return next != before_shift;
     }
 
-    // Whether ASCII text is the same bytes in the charset, both ways, each
-    // character also from a fresh start (where a byte-order mark would come
-    // again): a terminal's Enter, blank and letters are ASCII's. UTF-16 and UTF-32 (with their NULs and
-    // byte-order marks) and EBCDIC are not, and no terminal speaks them.
+    // Whether ASCII text is the same bytes in the charset, both ways (each
+    // character is converted from a fresh start, where a byte-order mark
+    // would come again): a terminal's Enter, blank and letters are ASCII's.
+    // UTF-16, UTF-32 and EBCDIC are not, and no terminal speaks them.
     bool keeps_ascii() const
     {
         std::string ascii = "\t\n\r";
         for (char c = 0x20; c < 0x7F; ++c) {
             ascii += c;
         }
-        std::string pieces;
-        for (const char c : ascii) {
-            to_terminal_.reset();
-            pieces += from_cp866(&c, 1);
-        }
-        to_terminal_.reset();
-        if (pieces != ascii) {
+        if (from_cp866(ascii.data(), ascii.size()) != ascii) {
             return false;
         }
         std::string typed;
