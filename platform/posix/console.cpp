@@ -1,9 +1,7 @@
-// The console's start-up, before main, and its end after main returns: the
-// program speaks code page 866 to standard input and output, and a terminal
-// the charset its locale names (terminal_charset.h). A terminal on standard
-// input is held for the run (terminal.h) and its lines read by the program
-// (line.h). Pipes and files carry code page 866 unchanged, and a run without
-// a terminal does no locale work at all. A terminal, pipe or file left
+// The console's start-up, before main, and its end after main returns:
+// standard input and output in code page 866, a terminal in its locale's
+// charset (terminal_charset.h). A terminal on standard input is held for the
+// run (terminal.h). Pipes and files carry code page 866 unchanged; one left
 // non-blocking by another program is waited on as a blocking one.
 
 #include <fcntl.h>
@@ -25,9 +23,8 @@
 
 namespace {
 
-// The column of the terminal's screen that the program's output has reached,
-// where standard output is the terminal: where a line typed after it starts;
-// and what it wrote on that row, as shown, for drawing it again.
+// Where standard output is the terminal: the column its output reached,
+// where the line typed starts, and its row as shown, to draw it again.
 int output_column = 0;
 std::string output_row;
 
@@ -57,9 +54,7 @@ void advance(int& column, const char* text, std::size_t size)
     }
 }
 
-// Standard output to the terminal, unbuffered: each text is on the screen as
-// soon as it is written, in the terminal's charset (or as it is, where the
-// bytes pass unchanged).
+// Standard output to the terminal, unbuffered, in its charset.
 class TerminalOutput final : public UnbufferedOutput {
 public:
     explicit TerminalOutput(const terminal_charset::Charset* charset) : charset_(charset) {}
@@ -90,8 +85,7 @@ public:
 protected:
     int_type underflow() override
     {
-        // A read may bring part of a character only; read on until there is
-        // a whole one, or the end.
+        // A read may bring part of a character only.
         while (gptr() == egptr()) {
             if (ended_) {
                 return traits_type::eof();
@@ -117,9 +111,7 @@ public:
     // cannot be had for the streams ends the program there and then.
     Console() noexcept
     {
-        // A write to a closed pipe fails with EPIPE instead of ending the
-        // process, as a failed write does on Windows: the program goes on
-        // and exits normally.
+        // A write to a closed pipe fails, as on Windows, and ends nothing.
         (void)std::signal(SIGPIPE, SIG_IGN);  // cannot fail: SIGPIPE can be ignored
         // In a container without an init (docker run -it, unshare --pid
         // --fork), Ctrl+C and SIGTERM end the program at the prompt as well.
@@ -127,9 +119,7 @@ public:
         const bool input = isatty(STDIN_FILENO) != 0;
         const bool output = isatty(STDOUT_FILENO) != 0;
         if (!input && left_non_blocking(STDIN_FILENO)) {
-            // A pipe or file whose maker left it non-blocking: its bytes as
-            // they are, waited for, where the C library's read would take
-            // "nothing yet" for the end of input.
+            // The C library's read would take "nothing yet" for the end.
             input_.set(std::cin, std::make_unique<TerminalInput>(nullptr));
         }
         if (!input && !output) {

@@ -1,10 +1,7 @@
-// _getch: waits for one key press on the console and returns its first byte
-// without echo. The console is standard input where that is a terminal,
-// otherwise the controlling terminal, so that with input from a pipe the key
-// still comes from the keyboard; with no terminal at all there is no key to
-// wait for: EOF at once. One key press is read, its bytes and not one more
-// (key_grammar.h): what is typed after it stays for whoever reads next. A
-// report, a reply or a control string of the terminal's is no key press.
+// _getch: one key press, its bytes and not one more (key_grammar.h), from
+// standard input where that is a terminal, else from the controlling
+// terminal; EOF at once where there is none. A report, a reply or a control
+// string of the terminal's is no key press.
 
 #include "platform.h"
 
@@ -23,6 +20,18 @@ constexpr unsigned char escape = 0x1B;
 
 enum class Rest { key, paste, forgotten };
 
+// Whether the process was continued since the count: a stop forgets what
+// was read of a key.
+bool stopped(Input& input, unsigned long& continued)
+{
+    if (terminal::continues() == continued) {
+        return false;
+    }
+    continued = terminal::continues();
+    input.forget();
+    return true;
+}
+
 // Reads the rest of a key whose first byte the grammar has. A stop in the
 // middle of a key (Esc, then Ctrl+Z) forgets what came of it: after fg the
 // wait starts afresh, and the Esc neither ends it nor joins what comes next.
@@ -36,9 +45,7 @@ Rest read_rest(Input& input, KeyGrammar& key, unsigned long& continued)
             key.add(byte);
             break;
         case Input::Event::interrupted:
-            if (terminal::continues() != continued) {
-                continued = terminal::continues();
-                input.forget();
+            if (stopped(input, continued)) {
                 return Rest::forgotten;
             }
             break;
@@ -87,10 +94,7 @@ int read_key(Input& input, KeyGrammar& key)
             take_paste(input, key, continued);
             return byte;
         case Input::Event::interrupted:
-            if (terminal::continues() != continued) {
-                continued = terminal::continues();
-                input.forget();
-            }
+            (void)stopped(input, continued);
             continue;
         case Input::Event::paste_end:  // a paste the line ended in held nothing more
         case Input::Event::quiet:
