@@ -152,23 +152,14 @@ bool word_character(char32_t character)
         return (character >= '0' && character <= '9') || (character >= 'A' && character <= 'Z') ||
                (character >= 'a' && character <= 'z') || character == '_';
     }
-    struct Range {
-        char32_t first;
-        char32_t last;
-    };
     // Latin-1's signs, general punctuation to the symbols and arrows, box
     // drawing, East Asian punctuation and the full-width signs.
-    static constexpr Range no_letters[] = {
+    static constexpr terminal_charset::Range no_letters[] = {
         {0x80, 0xA9},     {0xAB, 0xB4},     {0xB6, 0xB9},     {0xBB, 0xBF},     {0xD7, 0xD7},
         {0xF7, 0xF7},     {0x2000, 0x2BFF}, {0x3000, 0x303F}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF0F},
         {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40}, {0xFF5B, 0xFF65},
     };
-    for (const Range& range : no_letters) {
-        if (character >= range.first && character <= range.last) {
-            return false;
-        }
-    }
-    return true;
+    return !terminal_charset::in_ranges(no_letters, character);
 }
 
 bool blank_character(char32_t character)

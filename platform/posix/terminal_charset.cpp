@@ -170,10 +170,6 @@ char to_cp866(char32_t character)
 
 int columns(char32_t character)
 {
-    struct Range {
-        char32_t first;
-        char32_t last;
-    };
     // Marks that join the character before them, and the characters of no
     // width.
     static constexpr Range joining[] = {
@@ -190,17 +186,10 @@ int columns(char32_t character)
     if (character < 0x20 || (character >= 0x7F && character < 0xA0)) {
         return 0;
     }
-    for (const Range& range : joining) {
-        if (character >= range.first && character <= range.last) {
-            return 0;
-        }
+    if (in_ranges(joining, character)) {
+        return 0;
     }
-    for (const Range& range : wide) {
-        if (character >= range.first && character <= range.last) {
-            return 2;
-        }
-    }
-    return 1;
+    return in_ranges(wide, character) ? 2 : 1;
 }
 
 std::string charset_of_environment()

@@ -1,11 +1,11 @@
 #ifndef TERMINAL_CHARSET_H
 #define TERMINAL_CHARSET_H
 
-// Between code page 866, the program's, and the terminal's charset, which
-// the locale names. UTF-8 is converted here, in both link modes, and is what
-// the C and POSIX locales and no locale are taken to mean; any other charset
-// by the link mode's part (iconv, or none in the static program).
+// Between code page 866 and the terminal's charset, which the locale names:
+// UTF-8 here (also for the C and POSIX locales, and no locale), any other by
+// the link mode's part (iconv, or none in the static program).
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -75,6 +75,18 @@ std::unique_ptr<Charset> other_charset(const std::string& name);
 // of a character ('?' for one it lacks); bytes below 0x80 are ASCII.
 char32_t cp866_character(unsigned char byte);
 char to_cp866(char32_t character);
+
+// Characters from first to last, and whether one is in any of the ranges.
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+template <std::size_t count>
+constexpr bool in_ranges(const Range (&ranges)[count], char32_t character)
+{
+    return std::any_of(ranges, ranges + count,
+                       [character](const Range& range) { return character >= range.first && character <= range.last; });
+}
 
 // The columns a terminal gives the character: 2 for East Asia's wide ones
 // and pictographs, 0 for controls and joining marks, else 1.
