@@ -32,20 +32,14 @@ bool reply_so_far(const std::string& parameters)
     return !parameters.empty() && (parameters[0] == '?' || parameters[0] == '>' || parameters[0] == '=');
 }
 
-// Whether a key sends a CSI that ends so. Keys end theirs with '~'; 'A'..'H'
-// (arrows, keypad 5 as 'E' or the Linux console's 'G', End, Home); 'P'..'S'
-// (F1..F4 with modifiers); 'Z' (Shift+Tab); 'u' (keys with modifiers, as
-// kitty and xterm's modifyOtherKeys send them); 'z' (xterm's Sun function
-// keys); rxvt's '$', '^' and '@' (editing keys with Shift, Ctrl, or both) and
-// 'a'..'d' with no parameters (arrows with Shift); st's 'h', 'l', 'J', 'K',
-// 'L', 'M' and 'P' (Insert, Delete, Home and End with Shift or Ctrl, sent as
-// editing commands: ESC [ 4 h, ESC [ 2 K, ESC [ M). So window reports ('t'),
-// DECREPTPARM ('x'), status reports ('n'), DECRQM's answers ('$ y'), mouse
-// reports in SGR's form (ESC [ < ... M or m) and urxvt's (ESC [ ... M), and
-// focus reports (ESC [ I, ESC [ O) are none. A cursor position report (ESC [ row ; column R) in the first row
-// cannot be told from Shift+F3 with modifiers (ESC [ 1 ; 2 R), and is taken
-// as the key; in any other row it is a report. A byte that is no final byte
-// at all cut the sequence short, and the sequence is a key.
+// Whether a key sends a CSI that ends so: '~'; 'A'..'H' (arrows, keypad 5,
+// End, Home); 'P'..'S' (F1..F4 with modifiers); 'Z' (Shift+Tab); 'u'
+// (kitty's, modifyOtherKeys'); 'z' (Sun function keys); rxvt's '$', '^',
+// '@', and 'a'..'d' with no parameters; st's 'h', 'l', 'J'..'M', 'P'. Not
+// window, status and mode reports ('t', 'x', 'n', '$ y'), mouse reports
+// (SGR's, urxvt's), focus reports ('I', 'O'). A cursor position report in
+// the first row is Shift+F3 with modifiers (ESC [ 1 ; 2 R) to the eye, and
+// taken as the key. A byte that is no final byte cut the key short.
 bool sent_by_a_key(unsigned char final_byte, const std::string& parameters, bool plain)
 {
     if (final_byte < 0x40 || final_byte > 0x7E) {
@@ -79,12 +73,9 @@ Csi classify_csi(unsigned char final_byte, const std::string& parameters, const 
     return Csi::key;
 }
 
-// Whether the first byte after a control string's introducer, come at once,
-// starts the string as a terminal's reply does: an OSC with a number, a DCS
-// with a digit, '$', '>', '+', '!' or '=', any other with a printable byte.
-// Otherwise the introducer was Alt with its character (Alt+], Alt+Shift+P),
-// and the byte came with it: a person who presses those types on at a
-// person's pace.
+// Whether the byte after an introducer, come at once, starts a reply: an
+// OSC's number, a DCS's digit, '$', '>', '+', '!' or '=', any other's
+// printable byte. Otherwise it was Alt with the introducer's character.
 bool starts_a_reply(bool osc, bool dcs, unsigned char byte)
 {
     if (osc) {
@@ -380,9 +371,7 @@ bool KeyGrammar::act(Action action, unsigned char byte)
     case Action::decode:
         return decode(byte);
     case Action::csi:
-        parameters_.clear();
-        intermediates_.clear();
-        final_ = 0;
+        restart();
         collected_ = Collected::csi;
         return false;
     case Action::osc:

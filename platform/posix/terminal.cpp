@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "terminal_io.h"
 
@@ -40,9 +41,6 @@ sigset_t installed;  // those whose action is ours now
 struct sigaction saved_actions[NSIG];
 bool sigcont_was_blocked = false;  // by the caller, before take()
 
-constexpr char mark_pastes[] = "\x1b[?2004h";
-constexpr char leave_pastes_unmarked[] = "\x1b[?2004l";
-
 // ---------------------------------------------------------------------------
 // Key mode. Everything a signal handler calls is async-signal-safe.
 
@@ -64,10 +62,13 @@ bool set(const struct termios& settings)
     return result == 0;
 }
 
-template <std::size_t size>
-void send(const char (&sequence)[size])
+// Asks the terminal to mark pastes, or not, where it takes control sequences.
+void mark_pastes(bool on)
 {
-    write_all(writing, sequence, size - 1);
+    if (marks_pastes) {
+        const std::string_view sequence = on ? "\x1b[?2004h" : "\x1b[?2004l";
+        write_all(writing, sequence.data(), sequence.size());
+    }
 }
 
 // Key mode, in the foreground, with TCSANOW to keep what was typed ahead;
@@ -79,13 +80,9 @@ bool enter()
         in_key_mode = 0;
         return true;
     }
-    if (marks_pastes) {
-        send(mark_pastes);
-    }
+    mark_pastes(true);
     if (!set(key_settings)) {
-        if (marks_pastes) {
-            send(leave_pastes_unmarked);
-        }
+        mark_pastes(false);
         in_key_mode = 0;
         return false;
     }
@@ -97,9 +94,7 @@ bool enter()
 void leave()
 {
     if (in_key_mode && in_foreground()) {
-        if (marks_pastes) {
-            send(leave_pastes_unmarked);
-        }
+        mark_pastes(false);
         (void)set(saved_settings);  // a terminal that refuses them is one that is gone
     }
     in_key_mode = 0;
