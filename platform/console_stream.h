@@ -26,7 +26,7 @@ protected:
 // A standard stream (std::cout, std::cin) reading or writing through a buffer
 // of the console's, from set() for as long as this lives; then the stream's
 // own buffer is put back. The console's start-up holds one for each standard
-// stream that is a console.
+// stream it reads or writes itself.
 class ConsoleStream {
 public:
     ConsoleStream() = default;

@@ -1,8 +1,6 @@
-// The statically linked program converts no charset but UTF-8: converting
-// another one would make the C library load a module, and with it a second C
-// library taken from the machine (or whatever GCONV_PATH points to), into a
-// program built for machines whose C library may differ. Those charsets pass
-// unchanged.
+// The statically linked program converts no charset but UTF-8: iconv would
+// load a module, and with it the machine's C library, which may not be the
+// one built in. Other charsets pass unchanged.
 
 #include "terminal_charset.h"
 

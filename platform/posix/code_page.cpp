@@ -1,9 +1,6 @@
-// CharToOemA and OemToCharA for the Cyrillic system that oem_text.h describes.
-// Bytes below 0x80 are the same in both code pages. Every character the two
-// code pages share maps exactly, both ways; a character the other code page
-// lacks becomes the replacement the Windows platform itself makes of it (a
-// look-alike where it has one, '?' otherwise), so that the program writes the
-// same bytes on both platforms.
+// CharToOemA and OemToCharA for the Cyrillic system that oem_text.h
+// describes: each character the code pages share maps exactly; one the
+// other lacks becomes what Windows makes of it (a look-alike, else '?').
 
 #include "platform.h"
 
@@ -14,8 +11,7 @@
 
 namespace {
 
-// A character one code page lacks, and the byte of the other that Windows
-// makes of it (WideCharToMultiByte's best fit): a look-alike.
+// A character one code page lacks, and Windows' best fit in the other.
 struct LookAlike {
     char16_t character;
     unsigned char byte;

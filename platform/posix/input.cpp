@@ -115,10 +115,9 @@ Input::Event Input::typed(int within_ms, unsigned char& byte, bool literal)
     return Event::typed;
 }
 
-// Reads on, each byte within patience_ms, after the bytes held, which match
-// the start mark as far as matched: true once the mark is whole; otherwise
-// held has what was read, the byte that is no mark included, and stopped
-// says why it stopped.
+// Reads on, each byte within patience_ms, after held, which matches the
+// start mark as far as matched: true once it is whole; otherwise held has
+// what was read, and stopped says why it stopped.
 bool Input::rest_of_start_mark(std::string& held, std::size_t matched, int patience_ms, Read& stopped)
 {
     for (;;) {

@@ -1,15 +1,11 @@
 #ifndef INPUT_H
 #define INPUT_H
 
-// A terminal's input as the user gives it: bytes typed, and pastes, which a
-// terminal asked to mark them puts between ESC [ 200 ~ and ESC [ 201 ~ (the
-// eight-bit CSI, 9B, may stand for ESC [ where bytes 80..9F are controls). A
-// paste is one input action however a host cuts it: one that starts again
-// within paste_quiet_ms of one's end goes on as the same paste.
-//
-// Bytes are read as they are needed: one at a time while typing, never past
-// a paste's end inside one. What was read to see whether it is a mark and is
-// none is given again as typed.
+// A terminal's input as the user gives it: bytes typed, and pastes between
+// ESC [ 200 ~ and ESC [ 201 ~ (9B for ESC [ where 80..9F are controls); a
+// paste that starts again within paste_quiet_ms of its end is the same one.
+// Bytes are read one at a time while typing, never past a paste's end; what
+// was read to see whether it is a mark and is none is given as typed.
 
 #include <cstddef>
 #include <string>
@@ -31,11 +27,10 @@ public:
     // controls.
     Input(int fd, bool c1_controls) : fd_(fd), c1_controls_(c1_controls) {}
 
-    // Waits at most within_ms milliseconds (-1: as long as it takes) for the
-    // next event; byte is set for typed and pasted. An ESC typed is held for
-    // up to rest_of_key_ms to see whether a mark follows it, and once none
-    // followed, quiet comes after it. literal: the next byte typed is taken
-    // as it is, even the start of a mark.
+    // The next event within within_ms (-1: as long as it takes); byte is set
+    // for typed and pasted. An ESC is held up to rest_of_key_ms for a mark;
+    // where none followed, quiet comes after it. literal: the next byte
+    // typed is taken as it is, even the start of a mark.
     Event next(int within_ms, unsigned char& byte, bool literal = false);
 
     // Whether bytes were read that no event has given yet.

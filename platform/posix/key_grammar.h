@@ -1,12 +1,10 @@
 #ifndef KEY_GRAMMAR_H
 #define KEY_GRAMMAR_H
 
-// Which bytes make one key press, as terminals send them: given the bytes
-// one at a time, whether more belong to the key and how long to wait for
-// them; no_more() says none came in that time, or the input ended. Then
-// whether the bytes are a key press, or a report, a reply or a control string
-// of the terminal's own, which the wait skips. Pastes are the input's
-// (input.h) and never come here.
+// Which bytes make one key press, as terminals send them: given a byte at a
+// time, whether more belong to the key and how long to wait for them; then
+// whether they are a key press, or a report, a reply or a control string of
+// the terminal's own. Pastes never come here (input.h).
 
 #include <cstddef>
 #include <memory>
@@ -16,16 +14,14 @@
 #include "shared_numbers.h"
 #include "terminal_charset.h"
 
-// The first byte of a control string comes within this many milliseconds of
-// its introducer when a terminal sends the string; a person typing on after
-// Alt+] is far slower.
+// A terminal sends a control string's first byte within this of its
+// introducer; a person typing on after Alt+] is far slower.
 constexpr int reply_burst_ms = 10;
 
 // No key is longer; a run of bytes that goes on past this is not one key.
 constexpr std::size_t longest_key = 32;
 
-// No reply of a terminal to a query is longer (xterm's DA1 is 35 bytes). A
-// control string has no bound.
+// No reply of a terminal is longer (xterm's DA1 is 35 bytes).
 constexpr std::size_t longest_reply = 256;
 
 class KeyGrammar {
@@ -49,12 +45,9 @@ public:
     void reset();
 
 private:
-    // The states of the first layer, the actions of its table, and which
-    // control string a string is (key_grammar.cpp).
     enum class State : unsigned char;
     enum class Action : unsigned char;
     enum class StringKind : unsigned char;
-    // What the bytes so far are, for the second layer.
     enum class Collected : unsigned char;
     struct Row;
     struct Table;

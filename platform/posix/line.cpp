@@ -16,12 +16,8 @@
 
 namespace {
 
-// The input has ended, or the terminal is gone: there is no more to read.
-bool input_ended = false;
-
-// The last line ended inside a word (at the terminal's VEOL character):
-// the next line's end ends the word.
-bool in_a_word = false;
+bool input_ended = false;  // or the terminal is gone: there is no more to read
+bool in_a_word = false;    // the last line ended inside a word (at VEOL)
 
 // A line of the terminal the program holds.
 void read_held(std::string& text, int column, const std::string& prompt)
@@ -78,10 +74,8 @@ void read_held(std::string& text, int column, const std::string& prompt)
     in_a_word = !text.empty() && std::string_view(" \t\n\v\f\r").find(text.back()) == std::string_view::npos;
 }
 
-// One byte of a terminal out of line mode. Left with VMIN 0 (stty -icanon
-// min 0), its read gives nothing at once, or after VTIME, where nothing has
-// been typed yet: that is no end of input, and the byte is waited for,
-// until the terminal hangs up.
+// One byte of a terminal out of line mode. Under VMIN 0 a read that gives
+// nothing is no end of input: the byte is waited for, until a hang-up.
 ssize_t read_byte(char* byte, bool nothing_is_no_end)
 {
     for (;;) {
@@ -100,11 +94,10 @@ ssize_t read_byte(char* byte, bool nothing_is_no_end)
     }
 }
 
-// At most one line, as the terminal's line mode hands it over; from a
-// terminal another program left out of line mode (stty -icanon), a byte at a
-// time up to the line's end, so that what was typed ahead after it (the key
-// for the wait) stays unread; from a pipe or file what there is. The count
-// read, 0 at the end of input, -1 on an error.
+// At most one line as the terminal's line mode gives it; from a terminal
+// left out of line mode (stty -icanon), a byte at a time up to the line's
+// end, so that the wait's key stays unread; from a pipe or file what there
+// is. The count, 0 at the end of input, -1 on an error.
 ssize_t read_given(char* bytes, std::size_t size)
 {
     struct termios settings {};

@@ -1,13 +1,10 @@
 #ifndef LINE_H
 #define LINE_H
 
-// The lines typed on standard input, in code page 866. On a terminal the
-// program holds (terminal.h), the line is edited by the program's own line
-// discipline (line_discipline.h), and a paste's first line end ends it: the
-// rest of the paste is the terminal's next input action. Otherwise the line
-// comes as the terminal's line mode gives it, up to its end also where
-// another program left the terminal out of line mode, or as a pipe or file
-// gives its bytes.
+// The lines of standard input, in code page 866: on a terminal the program
+// holds (terminal.h), edited by its line discipline (line_discipline.h), a
+// paste's rest after the line's end left for the next reader; otherwise as
+// the terminal's line mode, or a pipe or file, gives them.
 
 #include <string>
 
@@ -15,12 +12,10 @@
 
 namespace line {
 
-// Reads the next line into text, at most longest_line bytes of it; false at
-// the end of input, or when the terminal is gone. decoder turns what is not
-// read by the program's own line discipline into code page 866 (nullptr: the
-// bytes are code page 866 already). column is where the line starts on the
-// screen, and prompt what the screen shows on its row before it, drawn
-// again with the line where the screen lost them.
+// Reads the next line, at most longest_line bytes; false at the end of
+// input or when the terminal is gone. decoder: for a line the terminal's
+// line mode gives (nullptr: code page 866 already); column and prompt: where
+// the line starts, and what its row shows before it, to draw them again.
 bool read(std::string& text, terminal_charset::Decoder* decoder, int column, const std::string& prompt);
 
 }  // namespace line

@@ -2,18 +2,13 @@
 #define LINE_DISCIPLINE_H
 
 // The word's line as the terminal's own line discipline would make it of
-// the bytes typed, by the terminal's settings, while the terminal is out of
-// its line mode; and of the bytes pasted, which are taken as they are.
-//
-// - Echo as ECHO, ECHOE, ECHOK, ECHOKE, ECHOCTL and ECHONL say; a character
-//   of several bytes is shown once whole (or found to be none).
-// - VERASE erases one character of the terminal's charset and the columns
-//   it took; VKILL the line; VEOF ends the line and the input (on blanks
-//   there is no word); VEOL, and VEOL2 under IEXTEN, end it as a new line
-//   does. Under IEXTEN also VWERASE (letters, digits and '_' of any script),
-//   VLNEXT, VREPRINT, and Ctrl+L: the prompt and the line on a cleared
-//   screen. The signal characters are the kernel's (ISIG).
-// - A tab's columns count from where the line's first character was shown.
+// the bytes typed, by its settings; bytes pasted are taken as they are.
+// - Echo as ECHO, ECHOE, ECHOK, ECHOKE, ECHOCTL and ECHONL say.
+// - VERASE erases a character of the charset; VKILL the line; VEOF ends the
+//   line and the input; VEOL, and VEOL2 under IEXTEN, end it as a new line
+//   does. Under IEXTEN also VWERASE, VLNEXT, VREPRINT, and Ctrl+L (the
+//   prompt and the line on a cleared screen). ISIG is the kernel's.
+// - A tab's columns count from the line's first character.
 // - A line end on a line of blanks ends nothing: the word is still to come.
 // - At most `bound` bytes, its end included, and only whole characters.
 
@@ -56,8 +51,8 @@ public:
     // The line in code page 866, its end included; empty at the end of input.
     const std::string& text() const { return text_; }
 
-    // What the screen showed before the line on its row (in the terminal's
-    // charset), and whether the terminal takes control sequences.
+    // What the line's row showed before it (in the terminal's charset), and
+    // whether the terminal takes control sequences.
     void set_prompt(std::string prompt, bool controls)
     {
         prompt_ = std::move(prompt);

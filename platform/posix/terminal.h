@@ -18,9 +18,8 @@
 
 namespace terminal {
 
-// Takes the terminal: false where it is no terminal, where it is out of line
-// mode already and line_mode_only says so, or where key mode or the signals
-// cannot be had; then it is left as it is.
+// Takes the terminal; false, and it left as it is, where it is none, out of
+// line mode under line_mode_only, or key mode or the signals cannot be had.
 bool take(int fd, bool line_mode_only);
 
 // Whether take() holds the terminal.
@@ -36,9 +35,8 @@ const terminal_charset::Charset* charset();
 // The terminal's input, pastes told from typing.
 Input& input();
 
-// Whether the next byte read was typed before the terminal was taken, and
-// so shown by the terminal's own echo (under ECHO or ECHONL); each call
-// counts one byte.
+// Whether the next byte read was typed before take() and shown by the
+// terminal's own echo (ECHO or ECHONL); each call counts one byte.
 bool shown_already();
 
 // Whether the terminal takes control sequences (TERM names one).
@@ -47,14 +45,12 @@ bool controls_allowed();
 // Writes to the terminal: the echo of the line.
 void show(const char* bytes, std::size_t size);
 
-// How many times the process was continued, and the window given a new
-// size, since take().
+// How many times the process was continued, and the window resized.
 unsigned long continues();
 unsigned long resizes();
 
-// As the first process of a PID namespace, whose signals of default action
-// the kernel drops, makes each ending signal end the process all the same,
-// with status 128 and its number. Elsewhere it does nothing.
+// As the first process of a PID namespace, whose default actions the kernel
+// drops, makes each ending signal end the process with status 128 + number.
 void end_first_process_on_signals();
 
 }  // namespace terminal

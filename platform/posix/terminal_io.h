@@ -8,11 +8,10 @@
 
 #include <cstddef>
 
-// Reads up to size bytes, waiting at most within_ms milliseconds for one (-1:
-// as long as it takes, reading first, so that in the background the read
-// stops the process as it should). The count; 0 at the end of input; -1 when
-// nothing came in time or on an error, and where interruptible, when a
-// signal's handler ran (errno EINTR).
+// Reads up to size bytes, waiting at most within_ms for one (-1: as long as
+// it takes, reading first, so that in the background the read stops the
+// process). The count, 0 at the end of input, -1 when nothing came in time,
+// on an error, and where interruptible, after a handler ran (EINTR).
 ssize_t read_waiting(int fd, void* bytes, std::size_t size, int within_ms, bool interruptible = false);
 
 // Writes all the bytes; what a terminal that is gone does not take is lost,
