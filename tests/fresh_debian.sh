@@ -175,7 +175,7 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
 
     started=$SECONDS
     if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&
-            lintian --pedantic -I -E --fail-on error,warning,info,pedantic dictionary_*.changes &&
+            dictionary/packaging/lintian.sh --pedantic dictionary_*.changes &&
             autopkgtest --output-dir /root/package/autopkgtest dictionary_*.changes -- null' \
             < /dev/null > "$work/checks.log" 2>&1; then
         tail -n 50 "$work/checks.log" >&2
