@@ -18,18 +18,8 @@ shopt -s inherit_errexit
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-# The README's command that follows the line $1.
-readme_command() {
-    local command
-    command=$(sed -n "/^$1\$/,/^    /s/^    //p" "$source_dir/README.md")
-    if [ -z "$command" ]; then
-        echo "no command after \"$1\" in README.md" >&2
-        return 1
-    fi
-    printf '%s\n' "$command"
-}
-run_command=$(readme_command 'Build the program and run it in your terminal:')
-test_command=$(readme_command 'Build and run the tests:')
+run_command=$("$source_dir/tests/readme_commands.sh" show run)
+test_command=$("$source_dir/tests/readme_commands.sh" show test)
 
 # The mounts are this script's own: it runs in a mount namespace of its own,
 # so that they end with it however it ends, and it unmounts them itself too.
@@ -131,21 +121,12 @@ echo "the README's test command: passed on the fresh system in $((SECONDS - star
 # it again, on a system that lacks the folders the install makes
 # (/usr/local/share/doc, the man pages' folders): it answers from there,
 # and the system is left as it was found, to the folder.
-install_commands=$(sed -n '/^To install the program, its man page/,/^`/s/^    //p' "$source_dir/README.md")
-if [ "$(printf '%s\n' "$install_commands" | wc -l)" -ne 2 ]; then
-    echo "expected an install and a remove command in README.md, found: $install_commands" >&2
+if ! "${in_fresh_system[@]}" 'tests/readme_commands.sh install' < /dev/null > "$work/install.log" 2>&1; then
+    tail -n 30 "$work/install.log" >&2
+    echo "the README's install and remove commands failed on the fresh system" >&2
     exit 1
 fi
-local_before=$("${in_fresh_system[@]}" 'find /usr/local | sort')
-"${in_fresh_system[@]}" "$(printf '%s\n' "$install_commands" | sed -n 1p)" < /dev/null > "$work/install.log" 2>&1 ||
-    { tail -n 20 "$work/install.log" >&2; echo "the README's install command failed on the fresh system" >&2; exit 1; }
-"${in_fresh_system[@]}" "printf 'STL\\n' | setsid -w /usr/local/bin/dictionary" < /dev/null | grep -q 'Standard Template Library'
-"${in_fresh_system[@]}" "$(printf '%s\n' "$install_commands" | sed -n 2p)" < /dev/null
-if ! diff <(printf '%s\n' "$local_before") <("${in_fresh_system[@]}" 'find /usr/local | sort'); then
-    echo "the README's remove command left the above behind on the fresh system, or took it" >&2
-    exit 1
-fi
-echo "the README's install and remove commands: installed, answered, the fresh system left as it was"
+tail -n 1 "$work/install.log"
 
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
 # same system: each installer in scripts/, then the ci preset's configure,
