@@ -130,7 +130,8 @@ tail -n 1 "$work/install.log"
 
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
 # same system: each installer in scripts/, then the ci preset's configure,
-# where nothing the release has may be missing; and the package built
+# where nothing the release has may be missing, and the clang preset's
+# build with the release's clang; and the package built
 # above, judged by the release's own lintian (pedantic, info tags too: only
 # what debian/ overrides with a reason may be left) and tested by its own
 # autopkgtest.
@@ -152,7 +153,16 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
         exit 1
     fi
     grep 'Skipping the cases' "$work/ci.log" || true
-    echo "the installers and the ci preset's configure: passed on the fresh system in $((SECONDS - started)) s"
+    # The release's own clang builds the program and the cases, warnings as
+    # errors.
+    if ! "${in_fresh_system[@]}" 'clang++ --version | head -n 1 && cmake --preset clang && cmake --build --preset clang' \
+            < /dev/null > "$work/clang.log" 2>&1; then
+        tail -n 30 "$work/clang.log" >&2
+        echo "the clang preset did not build on the fresh system" >&2
+        exit 1
+    fi
+    head -n 1 "$work/clang.log"
+    echo "the installers, the ci preset's configure and the clang build: passed on the fresh system in $((SECONDS - started)) s"
 
     started=$SECONDS
     if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&
