@@ -510,9 +510,9 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         if (!paste.xdotool.empty()) {
             ASSERT_NO_FATAL_FAILURE(xdotool(paste.xdotool));
         }
-        if (!paste.confirm.empty()) {
+        if (const std::string confirm = confirm_here(paste); !confirm.empty()) {
             std::this_thread::sleep_for(milliseconds(200));
-            ASSERT_NO_FATAL_FAILURE(xdotool({"key", paste.confirm}));
+            ASSERT_NO_FATAL_FAILURE(xdotool({"key", confirm}));
         }
         // The terminal asks for the selection and writes it when it comes:
         // a person types on after that. On a loaded machine that can take

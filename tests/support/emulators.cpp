@@ -37,13 +37,14 @@ const std::vector<Emulator>& emulators()
     static const std::vector<Emulator> all = {
         {"xterm", {"xterm"}, {"xterm", "-e", "sh", "{script}"}, {}, {middle_click, shift_insert}},
         // urxvt asks before it pastes a text with control characters (its
-        // confirm-paste extension): y pastes.
+        // confirm-paste extension): y pastes; from 9.31 on, y pastes the
+        // lines joined into one with blanks, and p pastes them as they are.
         {"urxvt",
          {"urxvt"},
          {"urxvt", "-e", "sh", "{script}"},
          {},
-         {{"middle_click", "primary", {"click", "2"}, {}, "y"},
-          {"shift_insert", "primary", {"key", "shift+Insert"}, {}, "y"}},
+         {{"middle_click", "primary", {"click", "2"}, {}, "y", {}, "rxvt-unicode", "9.31", "p"},
+          {"shift_insert", "primary", {"key", "shift+Insert"}, {}, "y", {}, "rxvt-unicode", "9.31", "p"}},
          {{"KP_Begin", "sends nothing for keypad 5 with Num Lock off"}}},
         {"kitty",
          {"kitty"},
@@ -141,19 +142,33 @@ std::string emulator_skip_reason(const Emulator& emulator)
                            : "not installed: " + missing + " (scripts/install-terminals.sh installs what is missing)";
 }
 
-bool kept_here(const KeptKey& kept)
+namespace {
+
+// Whether the Debian package is installed at that version or a later one;
+// true where dpkg does not know the package.
+bool installed_from(const std::string& package, const std::string& version)
 {
-    if (kept.from_version.empty()) {
-        return true;
-    }
-    const Outcome installed =
-        run(Command{{"dpkg-query", "--show", "--showformat=${Version}", kept.package}, {}}, Input(""));
+    const Outcome installed = run(Command{{"dpkg-query", "--show", "--showformat=${Version}", package}, {}}, Input(""));
     if (!WIFEXITED(installed.status) || WEXITSTATUS(installed.status) != 0 || installed.output.empty()) {
         return true;
     }
-    const Outcome later =
-        run(Command{{"dpkg", "--compare-versions", installed.output, "ge", kept.from_version}, {}}, Input(""));
+    const Outcome later = run(Command{{"dpkg", "--compare-versions", installed.output, "ge", version}, {}}, Input(""));
     return WIFEXITED(later.status) && WEXITSTATUS(later.status) == 0;
+}
+
+}  // namespace
+
+bool kept_here(const KeptKey& kept)
+{
+    return kept.from_version.empty() || installed_from(kept.package, kept.from_version);
+}
+
+std::string confirm_here(const PasteAction& paste)
+{
+    if (!paste.from_version.empty() && installed_from(paste.package, paste.from_version)) {
+        return paste.later_confirm;
+    }
+    return paste.confirm;
 }
 
 std::string placed(std::string argument, const std::string& script, const std::string& folder)

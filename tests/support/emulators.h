@@ -22,7 +22,16 @@ struct PasteAction {
     // Why the paste comes unmarked whatever the program asks, where it does:
     // then its first character is the key, and the rest reaches the shell.
     std::string unmarked = {};
+    // From this version of the Debian package on, the key that pastes the
+    // text as it is instead of confirm.
+    std::string package = {};
+    std::string from_version = {};
+    std::string later_confirm = {};
 };
+
+// The key that answers the installed terminal's question before it pastes
+// the text as it is; empty where it asks none.
+std::string confirm_here(const PasteAction& paste);
 
 // A key the terminal keeps for itself: nothing of it reaches the program.
 // Where only some versions keep it, the Debian package and its first version
