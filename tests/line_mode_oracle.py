@@ -13,7 +13,9 @@ Where the program means to do better than the kernel, the case is given to
 the kernel in the form whose answer is the program's (MEANT below, each with
 its reason), or that part of it is not compared. The cases come from a
 seeded generator; a failing one is cut down to the fewest keys that still
-fail, and printed so that it can be run again:
+fail (for --cut-seconds at most: the suite's runs take 20, so that a broken
+program fails them within a minute), and printed so that it can be run
+again:
 
     line_mode_oracle.py PROGRAM --seed S --cases N [--charset koi8-r]
     line_mode_oracle.py PROGRAM --stty='ARGS' --keys HEX [--charset koi8-r]
@@ -411,13 +413,18 @@ def side_by_side(kernel, program):
     return "\n".join(lines)
 
 
-def shortest(program, prompt, case):
-    """The case with as few keys as still fail it."""
+def shortest(program, prompt, case, seconds):
+    """The case with as few keys as still fail it, as far as the cutting
+    gets in that many seconds (a program that hangs makes each try slow),
+    and whether it got to the end."""
+    deadline = time.monotonic() + seconds
     keys = case.keys[:]
     cut = True
-    while cut:
+    while cut and time.monotonic() < deadline:
         cut = False
         for i in range(len(keys) - 2):  # the line's end stays
+            if time.monotonic() >= deadline:
+                break
             shorter = Case(case.stty, keys[:i] + keys[i + 1:])
             if differs(program, prompt, shorter):
                 keys = shorter.keys
@@ -425,11 +432,11 @@ def shortest(program, prompt, case):
                 break
     stty = case.stty[:]
     for setting in SETTINGS:
-        if all(s in stty for s in setting):
+        if time.monotonic() < deadline and all(s in stty for s in setting):
             fewer = [s for s in stty if s not in setting]
             if differs(program, prompt, Case(fewer, keys)):
                 stty = fewer
-    return Case(stty, keys)
+    return Case(stty, keys), time.monotonic() < deadline
 
 
 def main():
@@ -440,6 +447,7 @@ def main():
     parser.add_argument("--stty", help="one case: its settings")
     parser.add_argument("--keys", help="one case: what is typed, in hex")
     parser.add_argument("--failures", type=int, default=3, help="stop after this many failing cases")
+    parser.add_argument("--cut-seconds", type=float, default=600, help="the longest a failing case is cut for")
     parser.add_argument("--charset", choices=["utf-8", "koi8-r"], default="utf-8", help="the terminal's")
     options = parser.parse_args()
     global CHARSET
@@ -460,8 +468,9 @@ def main():
             continue
         failures += 1
         print(f"case {number} of seed {options.seed}: {why.splitlines()[0]}\n  {case.describe()}")
-        small = shortest(program, prompt, case) if options.keys is None else case
-        print(f"shortest: {small.describe()}\n{differs(program, prompt, small) or ''}\n")
+        small, whole = shortest(program, prompt, case, options.cut_seconds) if options.keys is None else (case, True)
+        label = "shortest" if whole else f"shortest in {options.cut_seconds:g} s"
+        print(f"{label}: {small.describe()}\n{differs(program, prompt, small) or ''}\n")
         if failures >= options.failures:
             break
     print(f"{len(cases) - failures} passed, {failures} failed")
