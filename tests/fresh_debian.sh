@@ -130,8 +130,9 @@ tail -n 1 "$work/install.log"
 
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
 # same system: each installer in scripts/, then the ci preset's configure,
-# where nothing the release has may be missing, and the clang preset's
-# build with the release's clang; and the package built
+# where nothing the release has may be missing, the clang preset's build
+# with the release's clang, and the terminals cases in the release's
+# terminal emulators; and the package built
 # above, judged by the release's own lintian (pedantic, info tags too: only
 # what debian/ overrides with a reason may be left) and tested by its own
 # autopkgtest.
@@ -163,6 +164,19 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
     fi
     head -n 1 "$work/clang.log"
     echo "the installers, the ci preset's configure and the clang build: passed on the fresh system in $((SECONDS - started)) s"
+
+    # The program in the release's own terminal emulators, on a virtual X
+    # screen, with the ci preset's build: their versions are not this
+    # machine's.
+    started=$SECONDS
+    if ! "${in_fresh_system[@]}" 'cmake --build --preset ci && ctest --preset terminals --output-on-failure' \
+            < /dev/null > "$work/terminals.log" 2>&1; then
+        grep -E -A 12 ': Failure$|\*\*\*(Failed|Timeout)' "$work/terminals.log" | tail -n 200 >&2
+        echo "the terminals cases failed on the fresh system" >&2
+        exit 1
+    fi
+    grep -E 'tests passed|tests failed' "$work/terminals.log"
+    echo "the terminals cases: passed in the release's emulators in $((SECONDS - started)) s"
 
     started=$SECONDS
     if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&
