@@ -14,7 +14,9 @@ The list (slips.txt beside this file by default) holds one slip a block:
 A block may have several - and + lines: the text is those lines joined.
 The pass works in a clone of the committed tree (so the work tree is never
 touched), builds it once as it is, then for each slip: puts it in, builds,
-runs the suite, and takes it out again. A slip that fails the build or a
+runs the suite, and takes it out again. A slip in the Windows console
+(platform/windows/) is tried by the Windows cases under Wine instead, which
+the README's suite leaves out. A slip that fails the build or a
 case is caught; one that passes the suite is reported, to be judged: one
 that cannot change what a user sees, or a case that fails on it. Exit
 status 0 when every slip applied; the counts close the run.
@@ -62,8 +64,11 @@ def main():
         subprocess.run(["git", "clone", "--quiet", SOURCE, folder], check=True)
     build = "cmake --build --preset default"
     tests = "ctest --preset default --stop-on-failure"
+    windows_tests = "ctest --preset wine --stop-on-failure"
     if not run("cmake --preset default && " + build, folder) or not run(tests, folder):
         sys.exit("the tree as it is does not build or pass its tests")
+    if any(file.startswith("platform/windows/") for file, _, _, _ in slips) and not run(windows_tests, folder):
+        sys.exit("the tree as it is does not pass its Windows cases")
     caught = passed = broken = 0
     for number, (file, what, before, after) in enumerate(slips, 1):
         if options.only and number not in options.only:
@@ -80,7 +85,7 @@ def main():
             if not run(build, folder):
                 verdict = "caught (does not build)"
                 caught += 1
-            elif not run(tests, folder):
+            elif not run(windows_tests if file.startswith("platform/windows/") else tests, folder):
                 verdict = "caught"
                 caught += 1
             else:
