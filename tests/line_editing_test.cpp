@@ -141,7 +141,28 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
             Editing{{"no_extensions"}, "-iexten", "дом\x17\r", "дом^W\r\n", false},
             Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01дом\r\n", true},
-            Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true})),
+            Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true},
+            Editing{{"ctrl_u_without_echo"}, "-echo", "xyz\x15дом\r", "", true},
+            // The line's other end character shown as the control it is.
+            Editing{{"eol_control_character_shown"}, "eol ^B", "дом\x02\r", "дом^B\r\n", false},
+            // An arrow key starts no paste: its bytes are the line's, as in
+            // the kernel's line mode, the Esc shown as ^[.
+            Editing{{"arrow_key_at_the_prompt"},
+                    "",
+                    "\x1b[A\x7f\x7f\x7fдом\r",
+                    "^[[A" + erased(1) + erased(1) + erased(2) + "дом\r\n",
+                    true},
+            // A pasted Esc that begins no end of the paste is the paste's text.
+            Editing{{"esc_in_a_paste_is_text"},
+                    "",
+                    "\x1b[200~x\x1b[2y\x1b[201~\x7f\x7f\x7f\x7f\x7fдом\r",
+                    "x^[[2y" + erased(1) + erased(1) + erased(1) + erased(2) + erased(1) + "дом\r\n",
+                    true},
+            // The start of a character that never came whole: Ctrl+W takes it
+            // with nothing to show; Enter ends the line with it, shown as it
+            // came, no letter of a word.
+            Editing{{"ctrl_w_after_a_lone_lead_byte"}, "", "дом x\xd0\x17\r", "дом x" + erased(1) + "\r\n", true},
+            Editing{{"enter_after_a_lone_lead_byte"}, "", "дом\xd0\r", "дом\xd0\r\n", false})),
     TupleName());
 
 // Typed before the program starts, while the shell's terminal is in line
