@@ -77,15 +77,25 @@ TEST(StopAndContinueTest, SigcontAfterTheTerminalIsPutBackLeavesItSo)
 // settings are as before, and the signal ends the program as it normally
 // would. In both link modes.
 // in_a_paste: during the wait, a paste has begun and its end has not come,
-// so the key goes on for as long as it takes.
-enum class Stage { prompt, wait, in_a_paste };
+// so the key goes on for as long as it takes. mid_word: part of a word is
+// typed at the prompt; mark_held: then the start of a paste's mark, which
+// the program holds to see whether the rest follows.
+enum class Stage { prompt, mid_word, mark_held, wait, in_a_paste };
 
 void reach(Terminal& terminal, Stage stage)
 {
-    if (stage == Stage::prompt) {
-        ASSERT_TRUE(terminal.shows(prompt_text));
-    } else {
+    if (stage == Stage::wait || stage == Stage::in_a_paste) {
         ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
+    } else {
+        ASSERT_TRUE(terminal.shows(prompt_text));
+    }
+    if (stage == Stage::mid_word || stage == Stage::mark_held) {
+        ASSERT_TRUE(terminal.in_key_mode());
+        terminal.type("до");
+        ASSERT_TRUE(terminal.shows(prompt_text + "до"));
+    }
+    if (stage == Stage::mark_held) {
+        terminal.type("\x1b[20");
     }
     if (stage == Stage::in_a_paste) {
         terminal.type("\x1b[200~echo");
@@ -305,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest,
 struct HangUp : NamedCase {
     Stage stage;
     bool sighup_ignored;
+    std::string stty = {};  // the terminal's settings before the run, as stty's arguments
 };
 
 class HangUpTest : public testing::TestWithParam<std::tuple<Build, HangUp>> {};
@@ -314,7 +325,11 @@ TEST_P(HangUpTest, EndsTheRunWithoutHanging)
     const auto& [build, c] = GetParam();
     const Target program = target(build);
     SKIP_FOR(program.skip_reason);
-    Terminal terminal(started_after(program, c.sighup_ignored ? "trap '' HUP" : ""));
+    std::string before = c.sighup_ignored ? "trap '' HUP" : "";
+    if (!c.stty.empty()) {
+        before += (before.empty() ? "stty " : " && stty ") + c.stty;
+    }
+    Terminal terminal(started_after(program, before));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, c.stage));
     terminal.hang_up();
     ASSERT_TRUE(terminal.ended());
@@ -325,14 +340,22 @@ TEST_P(HangUpTest, EndsTheRunWithoutHanging)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, HangUpTest,
-                         testing::Combine(testing::Values(Build::native, Build::native_static),
-                                          testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
-                                                          HangUp{{"during_the_wait"}, Stage::wait, false},
-                                                          HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
-                                                          HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true},
-                                                          HangUp{{"in_a_paste"}, Stage::in_a_paste, false},
-                                                          HangUp{{"in_a_paste_under_nohup"}, Stage::in_a_paste, true})),
-                         TupleName());
+INSTANTIATE_TEST_SUITE_P(
+    Stages, HangUpTest,
+    testing::Combine(testing::Values(Build::native, Build::native_static),
+                     testing::Values(HangUp{{"at_the_prompt"}, Stage::prompt, false},
+                                     HangUp{{"during_the_wait"}, Stage::wait, false},
+                                     HangUp{{"at_the_prompt_under_nohup"}, Stage::prompt, true},
+                                     HangUp{{"during_the_wait_under_nohup"}, Stage::wait, true},
+                                     HangUp{{"in_a_paste"}, Stage::in_a_paste, false},
+                                     HangUp{{"in_a_paste_under_nohup"}, Stage::in_a_paste, true},
+                                     HangUp{{"in_a_word"}, Stage::mid_word, false},
+                                     HangUp{{"in_a_word_under_nohup"}, Stage::mid_word, true},
+                                     HangUp{{"with_a_mark_held"}, Stage::mark_held, false},
+                                     HangUp{{"with_a_mark_held_under_nohup"}, Stage::mark_held, true},
+                                     // The line read as the kernel gives it, a byte at a time.
+                                     HangUp{{"out_of_line_mode"}, Stage::prompt, false, "-icanon"},
+                                     HangUp{{"out_of_line_mode_under_nohup"}, Stage::prompt, true, "-icanon"})),
+    TupleName());
 
 }  // namespace
