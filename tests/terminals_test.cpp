@@ -37,6 +37,7 @@
 #include "emulators.h"
 #include "shared_numbers.h"
 #include "temporary_folder.h"
+#include "test_paths.h"
 #include "x_display.h"
 
 namespace {
@@ -311,6 +312,69 @@ std::string script_for(const TerminalCase& c, const std::string& folder)
     // clang-format on
 }
 
+// Whether the case types a function key (F5, shift+F3, ctrl+F5).
+bool function_key(const std::string& key)
+{
+    const std::size_t start = key.rfind('+') == std::string::npos ? 0 : key.rfind('+') + 1;
+    return key.size() > start + 1 && key[start] == 'F' &&
+           key.find_first_not_of("0123456789", start + 1) == std::string::npos;
+}
+
+// Why the function keys' cases cannot run here, or nothing: what xdotool's
+// F5 reaches a terminal as on this X server, F5 then a letter typed into
+// xterm out of line mode. Where the keyboard's data make xdotool pick a
+// level of the key that needs Alt (Debian 14's), F5 comes as Alt+F5 and
+// Ctrl+F5 as Ctrl+Alt+F5, the X server's switch to a console, which no
+// terminal sees. Found once for the installed X packages and kept in the
+// build's folder for the cases after.
+std::string function_keys_skip_reason(XDisplay& display, const std::string& folder)
+{
+    const Outcome versions = run(
+        Command{{"dpkg-query", "--show", "--showformat=${Package} ${Version}\n", "xvfb", "xdotool", "xkb-data"}, {}},
+        Input(""));
+    std::ifstream kept(X_KEYBOARD_PROBE);
+    std::stringstream known;
+    known << kept.rdbuf();
+    if (known.str().rfind(versions.output, 0) == 0 && !versions.output.empty()) {
+        return known.str().substr(versions.output.size());
+    }
+    const std::string typed = folder + "/probe-typed";
+    const pid_t xterm = display.start(
+        {"xterm", "-e", "sh", "-c", "stty raw -echo && touch '" + typed + "' && exec cat > '" + typed + "'"});
+    const auto deadline = Clock::now() + milliseconds(20000);
+    std::string window;
+    while (Clock::now() < deadline && (window.empty() || !std::filesystem::exists(typed))) {
+        display.tool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(xterm)}, &window);
+        window = window.substr(0, window.find('\n'));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    display.tool({"xdotool", "windowfocus", "--sync", window});
+    display.tool({"xdotool", "key", "F5", "a"});
+    std::string all;
+    while (Clock::now() < deadline && all.find('a') == std::string::npos) {
+        all = read_file(typed);
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    kill(xterm, SIGKILL);
+    if (all.find('a') == std::string::npos) {
+        return "";  // no answer from xterm: the cases say what goes wrong
+    }
+    const std::string got = all.substr(0, all.find('a'));
+    std::string reason;
+    if (got != "\x1b[15~") {
+        std::string shown;
+        for (const char byte : got) {
+            shown += byte == '\x1b' ? std::string("ESC") : std::string(1, byte);
+        }
+        reason = "xdotool's F5 reaches a terminal on this X server as " + (shown.empty() ? "nothing" : shown) +
+                 ", not ESC[15~: its keyboard data make xdotool add a modifier, so no case can type the key it names";
+    }
+    const std::string temporary = std::string(X_KEYBOARD_PROBE) + "." + std::to_string(getpid());
+    std::ofstream(temporary) << versions.output << reason;
+    std::filesystem::rename(temporary, X_KEYBOARD_PROBE);
+    return reason;
+}
+
 class TerminalsTest : public testing::TestWithParam<TerminalCase> {
 protected:
     void SetUp() override
@@ -329,6 +393,9 @@ protected:
         adopt_orphans();
         folder_.emplace("terminal-case");
         ASSERT_TRUE(display_.emplace().name().size() > 1);
+        if (c.c.kind == Kind::key && function_key(c.c.key)) {
+            SKIP_FOR(function_keys_skip_reason(*display_, folder_->path()));
+        }
     }
 
     void TearDown() override
