@@ -607,6 +607,21 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         ASSERT_NO_FATAL_FAILURE(press(c.c.key));
         break;
     case Kind::stop:
+        // Ctrl+Z makes the kernel drop what is typed and unread (as Ctrl+C
+        // does): the word's Enter, where the program has not read it yet,
+        // and it would be back at the prompt after fg. So Ctrl+Z waits
+        // until the terminal has nothing unread for a while.
+        ASSERT_TRUE(eventually(
+            [&] {
+                for (int quiet = 0; quiet < 5; ++quiet) {
+                    if (unread() != 0) {
+                        return false;
+                    }
+                    std::this_thread::sleep_for(milliseconds(40));
+                }
+                return true;
+            },
+            "the program to read the word's line"));
         ASSERT_NO_FATAL_FAILURE(press("ctrl+z"));
         // A terminal that drops key presses gets Ctrl+Z again once nothing
         // has come of it: the program waits on in key mode, nothing unread.
