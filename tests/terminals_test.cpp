@@ -139,7 +139,10 @@ std::vector<Case> reply_cases()
         {"da2", "\x1b[>c"},
         {"da3", "\x1b[=c"},
         {"status", "\x1b[5n"},
-        {"cursor_position", "\x1b[6n"},
+        // In the first row a cursor position report is Shift+F3 with a
+        // modifier (ESC [ 1 ; 2 R), and taken as the key: the cursor goes
+        // to the fifth row first, wherever the terminal had it.
+        {"cursor_position", "\x1b[5;1H\x1b[6n"},
         {"cursor_position_dec", "\x1b[?6n"},
         {"window_state", "\x1b[11t"},
         {"window_position", "\x1b[13t"},
