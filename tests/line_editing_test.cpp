@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
             Editing{{"controls_as_they_are"}, "-echoctl", "\x01\x7fдом\r", "\x01дом\r\n", true},
             Editing{{"cr_kept_as_it_is"}, "-icrnl", "дом\rx\n", "дом^Mx\r\n", true},
             Editing{{"ctrl_u_without_echo"}, "-echo", "xyz\x15дом\r", "", true},
+            // A control character the settings disable is a character like
+            // any other, NUL too, which disables it.
+            Editing{{"disabled_control_is_a_character"},
+                    "werase undef",
+                    std::string("домx") + '\0' + "\x7f\x7f\r",
+                    "домx^@" + erased(2) + erased(1) + "\r\n",
+                    true},
+            // The second line end character is one of the extensions.
+            Editing{{"eol2_without_extensions"}, "eol2 + -iexten", "дом+\x7f\r", "дом+" + erased(1) + "\r\n", true},
             // The line's other end character shown as the control it is.
             Editing{{"eol_control_character_shown"}, "eol ^B", "дом\x02\r", "дом^B\r\n", false},
             // An arrow key starts no paste: its bytes are the line's, as in
