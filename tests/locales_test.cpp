@@ -316,6 +316,23 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
     ASSERT_NO_FATAL_FAILURE(press_key(terminal));
 }
 
+// Where another program left the terminal out of line mode, the line comes
+// as the terminal gives it and is decoded whole: a byte that is no
+// character of an iconv charset is no letter there either.
+TEST(OutOfLineModeTest, ByteThatIsNoCharacterIsNoLetter)
+{
+    Target program = native_target();
+    for (const char* variable : {"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.GB18030"}) {
+        program.command = with_variable(program.command, variable);
+    }
+    Terminal terminal(started_after(program, "stty -icanon"));
+    ASSERT_TRUE(terminal.shows(in_charset(prompt_text, "GB18030")));
+    terminal.type(in_charset("дом", "GB18030") + "\xFF\rx");
+    ASSERT_TRUE(terminal.ended()) << "the x typed ahead is the key";
+    EXPECT_TRUE(exited_with_zero(terminal.status()));
+    EXPECT_NE(terminal.screen().find(in_charset(not_found_text, "GB18030")), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, StaticLoadingTest,
                          testing::Values(Loading{{"koi8r"}, "ru_RU.KOI8-R", false}, Loading{{"utf8"}, "C.UTF-8", false},
                                          Loading{{"koi8r_with_gconv_path"}, "ru_RU.KOI8-R", true}),
