@@ -231,6 +231,7 @@ TEST_P(ReattachTest, DrawsThePromptAndTheLineAgain)
     const auto& [method, redrawn] = GetParam();
     SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
     const TemporaryFolder folder("dtach-redraw");
+    const EndsEveryDescendant detached_session;
     const Command program = native_target().command;
     Command command = program;
     command.argv = {

@@ -168,6 +168,7 @@ TEST(PromptPasteAttachedTest, TerminalAttachedAtThePromptIsAskedToMarkPastes)
 {
     SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
     const TemporaryFolder folder("dtach-case");
+    const EndsEveryDescendant detached_session;
     const Command session = then_the_shell_reads(native_target());
     Command command = session;
     command.argv = {"/bin/sh", "-c",

@@ -107,6 +107,17 @@ void adopt_orphans();
 // those still there when the patience runs out.
 testing::AssertionResult end_every_descendant(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
+// For a case that starts a daemon (dtach -n): from its making, the case is
+// the parent its orphans fall to, and as it goes, whichever way the case
+// ends, every process it started is ended.
+class EndsEveryDescendant {
+public:
+    EndsEveryDescendant() { adopt_orphans(); }
+    ~EndsEveryDescendant() { (void)end_every_descendant(); }
+    EndsEveryDescendant(const EndsEveryDescendant&) = delete;
+    EndsEveryDescendant& operator=(const EndsEveryDescendant&) = delete;
+};
+
 // "exited with status 0", "killed by signal 15 (Terminated)", ...
 std::string describe(int status);
 
