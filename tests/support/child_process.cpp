@@ -344,6 +344,11 @@ void adopt_orphans()
     }
 }
 
+EndsEveryDescendant::EndsEveryDescendant()
+{
+    (void)prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
 testing::AssertionResult end_every_descendant(std::chrono::milliseconds patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;

@@ -108,11 +108,12 @@ void adopt_orphans();
 testing::AssertionResult end_every_descendant(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 // For a case that starts a daemon (dtach -n): from its making, the case is
-// the parent its orphans fall to, and as it goes, whichever way the case
-// ends, every process it started is ended.
+// the parent its orphans fall to (where it can be: qemu-user has no such
+// parent, and there only the case's own descendants are ended), and as it
+// goes, whichever way the case ends, every process it started is ended.
 class EndsEveryDescendant {
 public:
-    EndsEveryDescendant() { adopt_orphans(); }
+    EndsEveryDescendant();
     ~EndsEveryDescendant() { (void)end_every_descendant(); }
     EndsEveryDescendant(const EndsEveryDescendant&) = delete;
     EndsEveryDescendant& operator=(const EndsEveryDescendant&) = delete;
