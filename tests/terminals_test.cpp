@@ -332,6 +332,9 @@ bool function_key(const std::string& key)
 // build's folder for the cases after.
 std::string function_keys_skip_reason(XDisplay& display, const std::string& folder)
 {
+    if (access("/usr/bin/xterm", X_OK) != 0) {
+        return "";  // nothing to ask: the cases say what goes wrong
+    }
     const Outcome versions = run(
         Command{{"dpkg-query", "--show", "--showformat=${Package} ${Version}\n", "xvfb", "xdotool", "xkb-data"}, {}},
         Input(""));
