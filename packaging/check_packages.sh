@@ -24,6 +24,7 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 for pair in "$deb:$deb_debug:native" "$arm64_deb:$arm64_debug:arm64"; do
     IFS=: read -r package debug name <<< "$pair"
+    also=""
     rm -rf "${unpacked:?}"/*
     dpkg-deb -x "$package" "$unpacked"
     dpkg-deb -x "$debug" "$unpacked"
@@ -32,6 +33,7 @@ for pair in "$deb:$deb_debug:native" "$arm64_deb:$arm64_debug:arm64"; do
         printf 'STL\n' |
             setsid -w "$(command -v qemu-aarch64-static || command -v qemu-aarch64)" -L /usr/local/lib/dictionary-cross/arm64 \
                 "$unpacked/usr/bin/dictionary" | grep -q 'Standard Template Library'
+        also=", answers under qemu"
     fi
-    echo "$name package: lintian-clean, hardened$([ "$name" = arm64 ] && echo ', answers under qemu')"
+    echo "$name package: lintian-clean, hardened$also"
 done
