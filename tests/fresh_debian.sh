@@ -110,11 +110,12 @@ if ! "${in_fresh_system[@]}" "$test_command" < /dev/null > "$work/test.log" 2>&1
     echo "the README's test command failed on the fresh system" >&2
     exit 1
 fi
-# ctest's account: cases run, skipped (each skipped group with its cause),
-# failed.
+# ctest's account: cases run, skipped, failed; and why cases were skipped,
+# each reason once, as the cases gave it.
 grep -E 'tests passed|tests failed' "$work/test.log"
-echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, in the groups"
-grep ' skipped: .* (Disabled)$' "$work/test.log" | sed 's/ (Disabled)$//' || true
+echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, for these reasons:"
+grep -h -A 1 ': Skipped$' "$root/root/dictionary/build/Testing/Temporary/LastTest.log" | grep -v -e ': Skipped$' -e '^--$' |
+    sort | uniq -c || true
 echo "the README's test command: passed on the fresh system in $((SECONDS - started)) s"
 
 # The README's commands that install the program into /usr/local and remove
@@ -129,10 +130,10 @@ fi
 tail -n 1 "$work/install.log"
 
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
-# same system: each installer in scripts/, then the ci preset's configure,
-# where nothing the release has may be missing, the clang preset's build
-# with the release's clang, and the terminals cases in the release's
-# terminal emulators; and the package built
+# same system: each installer in scripts/, the clang preset's build with the
+# release's clang, and every case, the heavy groups too (the release's
+# terminal emulators, its Wine), where no case may skip for what an
+# installer should have given (DICTIONARY_NO_SKIPS); and the package built
 # above, judged by the release's own lintian (pedantic, info tags too: only
 # what debian/ overrides with a reason may be left) and tested by its own
 # autopkgtest.
@@ -148,12 +149,6 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
         grep -E '^this Debian release has no|^the mirror has no' "$work/installer.log" || true
         echo "$name: passed"
     done
-    if ! "${in_fresh_system[@]}" 'cmake --preset ci' < /dev/null > "$work/ci.log" 2>&1; then
-        tail -n 30 "$work/ci.log" >&2
-        echo "the ci preset did not configure on the fresh system with everything installed" >&2
-        exit 1
-    fi
-    grep 'Skipping the cases' "$work/ci.log" || true
     # The release's own clang builds the program and the cases, warnings as
     # errors.
     if ! "${in_fresh_system[@]}" 'clang++ --version | head -n 1 && cmake --preset clang && cmake --build --preset clang' \
@@ -163,20 +158,21 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
         exit 1
     fi
     head -n 1 "$work/clang.log"
-    echo "the installers, the ci preset's configure and the clang build: passed on the fresh system in $((SECONDS - started)) s"
+    echo "the installers and the clang build: passed on the fresh system in $((SECONDS - started)) s"
 
-    # The program in the release's own terminal emulators, on a virtual X
-    # screen, with the ci preset's build: their versions are not this
-    # machine's.
+    # Every case of the default build, with everything installed: the
+    # program in the release's own terminal emulators on a virtual X screen,
+    # the Windows program in its Wine; their versions are not this machine's.
     started=$SECONDS
-    if ! "${in_fresh_system[@]}" 'cmake --build --preset ci && ctest --preset terminals --output-on-failure' \
-            < /dev/null > "$work/terminals.log" 2>&1; then
-        grep -E -A 12 ': Failure$|\*\*\*(Failed|Timeout)' "$work/terminals.log" | tail -n 200 >&2
-        echo "the terminals cases failed on the fresh system" >&2
+    if ! "${in_fresh_system[@]}" 'cmake --preset default && cmake --build --preset default &&
+            DICTIONARY_NO_SKIPS=1 ctest --preset all --output-on-failure' \
+            < /dev/null > "$work/all.log" 2>&1; then
+        grep -E -A 12 ': Failure$|\*\*\*(Failed|Timeout)|Not Run' "$work/all.log" | tail -n 200 >&2
+        echo "the cases failed on the fresh system with everything installed" >&2
         exit 1
     fi
-    grep -E 'tests passed|tests failed' "$work/terminals.log"
-    echo "the terminals cases: passed in the release's emulators in $((SECONDS - started)) s"
+    grep -E 'tests passed|tests failed' "$work/all.log"
+    echo "every case, the heavy groups too: passed with the release's emulators and Wine in $((SECONDS - started)) s"
 
     started=$SECONDS
     if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&

@@ -136,7 +136,7 @@ protected:
     void SetUp() override
     {
         const Target program = target(std::get<0>(GetParam()));
-        SKIP_FOR(program.skip_reason);
+        SKIP_UNLESS(program.unmet);
         program_ = program.command.argv[0];
         started_ = program_;
         if (std::get<2>(GetParam()) == Ending::sigcont_on_the_way_to_the_stop) {
@@ -467,7 +467,7 @@ class SessionLeaderTest : public testing::TestWithParam<Build> {};
 TEST_P(SessionLeaderTest, CtrlZWithoutAShellLeavesTheWaitAsItWas)
 {
     const Target program = target(GetParam());
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(program.command);
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     ASSERT_NO_FATAL_FAILURE(ctrl_z_that_cannot_stop(terminal));

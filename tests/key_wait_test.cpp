@@ -124,8 +124,8 @@ TEST_P(TypedAfterKeyTest, ReachesTheShellUnchanged)
 {
     const auto& [build, c, gap] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
-    SKIP_FOR(locale_skip_reason(c.locale));
+    SKIP_UNLESS(program.unmet);
+    SKIP_UNLESS(needs_locale(c.locale));
     const std::string run_program = c.word_piped ? "printf '\\244\\256\\254\\n' | \"$0\"" : "\"$0\"";
     Command command{{"/bin/sh", "-c",
                      run_program + "; status=$?; IFS= read -r rest; printf '[%s] %s\\n' \"$rest\" $status",
@@ -261,7 +261,7 @@ protected:
     void SetUp() override
     {
         const Target program = target(GetParam());
-        SKIP_FOR(program.skip_reason);
+        SKIP_UNLESS(program.unmet);
         Streams streams;
         streams.nonblocking = true;
         terminal_.emplace(program.command, streams);

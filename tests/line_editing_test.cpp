@@ -46,7 +46,7 @@ TEST_P(LineEditingTest, EchoesAndEditsAsTheTerminalsSettingsSay)
 {
     const auto& [build, editing] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(started_after(program, editing.stty.empty() ? "" : "stty " + editing.stty));
     ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text));
     ASSERT_TRUE(terminal.in_key_mode());
@@ -229,7 +229,7 @@ class ReattachTest : public testing::TestWithParam<std::tuple<const char*, std::
 TEST_P(ReattachTest, DrawsThePromptAndTheLineAgain)
 {
     const auto& [method, redrawn] = GetParam();
-    SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
+    SKIP_UNLESS(programs({"dtach"}, "install-terminals.sh"));
     const TemporaryFolder folder("dtach-redraw");
     const EndsEveryDescendant detached_session;
     const Command program = native_target().command;

@@ -24,7 +24,8 @@ The terminal speaks UTF-8 (no locale set), or KOI8-R (LC_ALL=ru_RU.KOI8-R:
 the program converts it by its name, the locale need not be installed).
 
 Exit status 0 when every case agrees, 1 otherwise, 77 when this machine
-lacks the terminal model (python3-pyte).
+lacks the terminal model (python3-pyte), or 1 for that too where
+DICTIONARY_NO_SKIPS is 1.
 """
 
 import argparse
@@ -42,7 +43,7 @@ try:
     import pyte
 except ImportError:
     print("python3-pyte is not installed (scripts/install-terminals.sh installs what is missing)")
-    sys.exit(77)
+    sys.exit(1 if os.environ.get("DICTIONARY_NO_SKIPS") == "1" else 77)
 
 ROWS, COLUMNS = 24, 80
 CHARSET = "utf-8"  # the terminal's, as Python names it

@@ -95,8 +95,8 @@ protected:
     {
         const auto& [build, charset, typed] = GetParam();
         program_ = target(build);
-        SKIP_FOR(program_.skip_reason);
-        SKIP_FOR(charset.generated ? LOCALE_SKIP_REASON : "");
+        SKIP_UNLESS(program_.unmet);
+        SKIP_UNLESS(charset.generated ? test_locales() : Unmet{});
         for (const std::string& variable : charset.environment) {
             program_.command = with_variable(program_.command, variable);
         }
@@ -295,8 +295,8 @@ TEST_P(StaticLoadingTest, MapsNoSharedObject)
 {
     const Loading& c = GetParam();
     Target program = target(Build::native_static);
-    SKIP_FOR(program.skip_reason);
-    SKIP_FOR(locale_skip_reason(c.locale));
+    SKIP_UNLESS(program.unmet);
+    SKIP_UNLESS(needs_locale(c.locale));
     program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
     const ModuleFolder modules;
     if (c.module_folder) {

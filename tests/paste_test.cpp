@@ -36,7 +36,7 @@ TEST_P(PasteTest, IsOneInputActionWithNothingLeftForTheShell)
 {
     const auto& [build, paste] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(then_the_shell_reads(program));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     ASSERT_TRUE(terminal.marks_pastes());
@@ -93,7 +93,7 @@ TEST_P(NoControlBytesTest, AreSentWhereTermNamesNoTerminal)
 {
     const auto& [build, c] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(with_variable(program.command, c.term));
     ASSERT_TRUE(terminal.shows(prompt_text));
     terminal.type("дом\r");
@@ -114,7 +114,7 @@ protected:
     void SetUp() override
     {
         program_ = target(GetParam());
-        SKIP_FOR(program_.skip_reason);
+        SKIP_UNLESS(program_.unmet);
     }
 
     Target program_;

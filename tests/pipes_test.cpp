@@ -27,7 +27,7 @@ class PipeTest : public testing::TestWithParam<std::tuple<Build, PipeCase>> {};
 TEST_P(PipeTest, AnswersWithExactBytesAndStatusZero)
 {
     const Target program = target(std::get<0>(GetParam()));
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     expect_pipe_answer(program, std::get<1>(GetParam()));
 }
 
@@ -43,7 +43,7 @@ class LostOutputTest : public testing::TestWithParam<std::tuple<Build, Output>> 
 TEST_P(LostOutputTest, RunEndsWithStatusZero)
 {
     const Target program = target(std::get<0>(GetParam()));
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     expect_status_zero_with_lost_output(program, std::get<1>(GetParam()));
 }
 
@@ -60,7 +60,7 @@ class NonBlockingInputTest : public testing::TestWithParam<Build> {};
 TEST_P(NonBlockingInputTest, WordThatComesLateIsFound)
 {
     Target program = target(GetParam());
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     program.command.argv.insert(program.command.argv.begin(),
                                 {"/bin/sh", "-c",
                                  "(sleep 0.3; printf '\\244\\256\\254\\n') | perl -MFcntl -e "

@@ -41,7 +41,7 @@ TEST_P(PromptPasteTest, IsOneInputActionWithNothingLeftForTheShell)
 {
     const auto& [build, paste] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(then_the_shell_reads(program));
     ASSERT_TRUE(terminal.shows(mark_pastes + prompt_text)) << "the prompt asks for marked pastes";
     ASSERT_TRUE(terminal.in_key_mode()) << "the line is read out of the terminal's line mode";
@@ -166,7 +166,7 @@ TEST(PromptPasteEightBitTest, MarkedWithTheEightBitCsiIsOneAction)
 // prompt too, and a paste there is one input action.
 TEST(PromptPasteAttachedTest, TerminalAttachedAtThePromptIsAskedToMarkPastes)
 {
-    SKIP_FOR(access("/usr/bin/dtach", X_OK) != 0 ? "dtach is not installed (scripts/install-terminals.sh)" : "");
+    SKIP_UNLESS(programs({"dtach"}, "install-terminals.sh"));
     const TemporaryFolder folder("dtach-case");
     const EndsEveryDescendant detached_session;
     const Command session = then_the_shell_reads(native_target());

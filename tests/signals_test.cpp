@@ -123,7 +123,7 @@ TEST_P(InterruptionTest, LeavesTheTerminalAsItWasAndEndsBySignal)
 {
     const auto& [build, way] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     SKIP_FOR(signal_skip_reason(way.signal));
     Terminal terminal(without_sanitizer_signal_handlers(program.command));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
@@ -217,7 +217,7 @@ TEST_P(FirstProcessTest, EndsOnAnEndingSignalWithItsStatus)
 {
     const auto& [build, way] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     SKIP_FOR(first_process_skip_reason());
     Terminal terminal(as_first_process(program));
     ASSERT_NO_FATAL_FAILURE(reach(terminal, way.stage));
@@ -254,7 +254,7 @@ class FirstProcessStopTest : public testing::TestWithParam<Build> {};
 TEST_P(FirstProcessStopTest, CtrlZLeavesTheWaitAsItWas)
 {
     const Target program = target(GetParam());
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     SKIP_FOR(first_process_skip_reason());
     Terminal terminal(as_first_process(program));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
@@ -282,7 +282,7 @@ TEST_P(IgnoredSignalTest, LeavesTheWaitGoingOn)
 {
     const auto& [build, c] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(started_after(program, c.before));
     ASSERT_NO_FATAL_FAILURE(answer_dom(terminal));
     const size_t mark = terminal.mark();
@@ -324,7 +324,7 @@ TEST_P(HangUpTest, EndsTheRunWithoutHanging)
 {
     const auto& [build, c] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     std::string before = c.sighup_ignored ? "trap '' HUP" : "";
     if (!c.stty.empty()) {
         before += (before.empty() ? "stty " : " && stty ") + c.stty;

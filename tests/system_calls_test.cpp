@@ -44,12 +44,12 @@ struct Failure : NamedCase {
 };
 
 // Why strace cannot try the program's calls here, or nothing.
-std::string strace_skip_reason()
+Unmet strace_needs()
 {
     if (!std::string(DICTIONARY_EMULATOR).empty()) {
-        return "under the emulator strace sees the emulator's calls";
+        return beyond_this_build("under the emulator strace sees the emulator's calls");
     }
-    return access(strace, X_OK) != 0 ? "strace is not installed (scripts/install-strace.sh installs it)" : "";
+    return access(strace, X_OK) != 0 ? Unmet{"strace is not installed", "install-strace.sh"} : Unmet{};
 }
 
 // The program under strace, which counts the calls into `log` or fails the
@@ -115,8 +115,8 @@ TEST_P(FailingCallTest, EachInTurnLeavesTheRunEndingWithStatusZero)
 {
     const Failure& failure = GetParam();
     const Target program = target(Build::native_static);
-    SKIP_FOR(program.skip_reason);
-    SKIP_FOR(strace_skip_reason());
+    SKIP_UNLESS(program.unmet);
+    SKIP_UNLESS(strace_needs());
     const TemporaryFolder folder("failing-call");
     const std::string log = folder.path() + "/calls";
     const Outcome plain = run(traced(program, failure.call, "", log));
@@ -161,8 +161,8 @@ TEST_P(UncaughtSignalTest, LeavesTheLineToTheKernel)
 {
     const auto& [name, number] = GetParam();
     const Target program = target(Build::native_static);
-    SKIP_FOR(program.skip_reason);
-    SKIP_FOR(strace_skip_reason());
+    SKIP_UNLESS(program.unmet);
+    SKIP_UNLESS(strace_needs());
     const TemporaryFolder folder("uncaught-signal");
     const std::string log = folder.path() + "/calls";
     ASSERT_TRUE(run(traced(program, "rt_sigaction", "", log)).ended);

@@ -35,7 +35,7 @@ class EnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
 TEST_P(EnvironmentTest, NamesTheTerminalsCharset)
 {
     const EnvironmentCase& c = GetParam();
-    SKIP_FOR(c.generated ? LOCALE_SKIP_REASON : "");
+    SKIP_UNLESS(c.generated ? test_locales() : Unmet{});
     const std::pair<const char*, const char*> variables[] = {
         {"LC_ALL", c.lc_all}, {"LC_CTYPE", c.lc_ctype}, {"LANG", c.lang}};
     for (const auto& [name, value] : variables) {

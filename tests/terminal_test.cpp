@@ -105,7 +105,7 @@ TEST_P(NonCanonicalTerminalTest, KeyTypedAheadWithTheWordEndsTheWait)
 {
     const auto& [build, settings] = GetParam();
     const Target program = target(build);
-    SKIP_FOR(program.skip_reason);
+    SKIP_UNLESS(program.unmet);
     Terminal terminal(started_after(program, settings.stty));
     ASSERT_TRUE(terminal.shows(prompt_text));
     ASSERT_TRUE(terminal.in_key_mode()) << "the terminal out of line mode";
@@ -143,8 +143,8 @@ TEST_P(EndOfInputTest, IsNoWord)
 {
     const EndOfInput& c = GetParam();
     Target program = target(c.build);
-    SKIP_FOR(program.skip_reason);
-    SKIP_FOR(locale_skip_reason(c.locale));
+    SKIP_UNLESS(program.unmet);
+    SKIP_UNLESS(needs_locale(c.locale));
     program.command = with_variable(program.command, std::string("LC_ALL=") + c.locale);
     const auto shown = [&c](const std::string& utf8) { return c.unchanged ? cp866(utf8) : utf8; };
     Terminal terminal(program.command);

@@ -386,14 +386,9 @@ protected:
     void SetUp() override
     {
         const TerminalCase& c = GetParam();
-        SKIP_FOR(TERMINALS_OFF_REASON);
-        SKIP_FOR(std::string("," TERMINALS_THE_RELEASE_LACKS ",").find("," + c.emulator->name + ",") !=
-                         std::string::npos
-                     ? "this Debian release has no package of " + c.emulator->name
-                     : "");
-        SKIP_FOR(emulator_skip_reason(*c.emulator));
+        SKIP_UNLESS(emulator_needs(*c.emulator));
         program_ = target(c.build);
-        SKIP_FOR(program_.skip_reason);
+        SKIP_UNLESS(program_.unmet);
         // What the terminal and its shell start, in sessions of their own
         // and left behind as they end, is the case's to end.
         adopt_orphans();

@@ -22,7 +22,7 @@ namespace {
 TEST(WindowsCodePage, PosixLayerGivesThePlatformsBytesForEveryByte)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const Outcome dump = run(wine_command(WINDOWS_CODE_PAGE_DUMP), std::string(), Output::pipe, windows.timeout_seconds,
                              windows.exit_limit);
     ASSERT_TRUE(exited_with_zero(dump.status));
@@ -68,7 +68,7 @@ std::string contents(const std::string& path)
 TEST_P(WindowsReadmeTest, ReadsAsWrittenByWindowsOwnDecoding)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const Readme& readme = GetParam();
     const std::string folder = WINDOWS_BUILD_FOLDER;
     Command command = wine_command(WINDOWS_TEXT_FILE);

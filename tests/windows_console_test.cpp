@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         windows_ = windows_target(std::get<0>(GetParam()));
-        SKIP_FOR(windows_.skip_reason);
+        SKIP_UNLESS(windows_.unmet);
     }
 
     Target windows_;
@@ -120,7 +120,7 @@ class WindowsRedirectedTest : public testing::TestWithParam<WindowsWord> {};
 TEST_P(WindowsRedirectedTest, FilesHoldCodePage866InAConsoleAt1251)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const WindowsWord& word = GetParam();
     const TemporaryFolder folder("windows-redirected");
     const std::string input = folder.path() + "/input";
@@ -179,7 +179,7 @@ class WindowsConsoleKeysTest : public testing::TestWithParam<ConsoleKeys> {};
 TEST_P(WindowsConsoleKeysTest, AnswersAndEndsOnOneKey)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const ConsoleKeys& c = GetParam();
     Terminal terminal(typing_for(windows, c.keys, windows.command.argv.back()), {},
                       std::chrono::seconds(windows.timeout_seconds));
@@ -212,7 +212,7 @@ class WindowsConsoleTextTest : public testing::TestWithParam<ConsoleKeys> {};
 TEST_P(WindowsConsoleTextTest, ReachesTheProgramInCodePage866)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const ConsoleKeys& c = GetParam();
     Terminal terminal(typing_for(windows, c.keys + "001A000D", WINDOWS_CONSOLE_TEXT), {},
                       std::chrono::seconds(windows.timeout_seconds));
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     Terminal terminal(windows.command, Streams{std::nullopt, true}, std::chrono::seconds(windows.timeout_seconds));
     ASSERT_TRUE(terminal.in_key_mode());
     terminal.set_patience(Terminal::default_patience);
@@ -270,7 +270,7 @@ TEST(WindowsPipedOutputTest, AnswerIsInThePipeBeforeTheKey)
 TEST(WindowsPipeAndConsoleTest, WordFromAPipeIsAnsweredOnTheConsole)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     const TemporaryFolder folder("windows-piped-input");
     const std::string input = folder.path() + "/input";
     std::ofstream(input, std::ios::binary) << cp866("дом\r\n");
@@ -290,7 +290,7 @@ TEST(WindowsPipeAndConsoleTest, WordFromAPipeIsAnsweredOnTheConsole)
 TEST(WindowsPipeAndConsoleTest, WordTypedOnTheConsoleIsAnsweredIntoAPipe)
 {
     const Target windows = windows_target();
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     Command command = windows.command;
     command.argv = {command.argv.front(), "cmd", "/c",
                     "chcp 1251 & " + windows_path(windows.command.argv.back()) + " | " +

@@ -19,7 +19,7 @@ class WindowsPipeTest : public testing::TestWithParam<std::tuple<Build, PipeCase
 TEST_P(WindowsPipeTest, AnswersWithExactBytesAndStatusZero)
 {
     const Target windows = windows_target(std::get<0>(GetParam()));
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     expect_pipe_answer(windows, std::get<1>(GetParam()));
 }
 
@@ -33,7 +33,7 @@ class WindowsLostOutputTest : public testing::TestWithParam<std::tuple<Build, Ou
 TEST_P(WindowsLostOutputTest, RunEndsWithStatusZero)
 {
     const Target windows = windows_target(std::get<0>(GetParam()));
-    SKIP_FOR(windows.skip_reason);
+    SKIP_UNLESS(windows.unmet);
     expect_status_zero_with_lost_output(windows, std::get<1>(GetParam()));
 }
 

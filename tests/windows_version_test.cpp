@@ -33,8 +33,8 @@ std::string copyright_line()
 TEST_P(WindowsVersionTest, PropertiesGiveTheProjectsVersion)
 {
     const Target windows = windows_target(GetParam());
-    SKIP_FOR(windows.skip_reason);
-    SKIP_FOR(windows_target().skip_reason);  // the helper is the g++ build's
+    SKIP_UNLESS(windows.unmet);
+    SKIP_UNLESS(windows_target().unmet);  // the helper is the g++ build's
     Command command = wine_command(WINDOWS_VERSION_INFO);
     command.argv.push_back("Z:" + windows.command.argv.back());
     const Outcome read = run(command, std::string(), Output::pipe, windows.timeout_seconds, windows.exit_limit);

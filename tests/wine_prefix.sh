@@ -1,12 +1,23 @@
 #!/bin/sh
 # The throwaway Wine prefix the Windows cases run in:
-#   wine_prefix.sh setup PREFIX WINESERVER     make it afresh, with its server running
-#   wine_prefix.sh cleanup PREFIX WINESERVER   stop its server and remove it
+#   wine_prefix.sh setup PREFIX     make it afresh, with its server running
+#   wine_prefix.sh cleanup PREFIX   stop its server and remove it
+# Without Wine there is nothing to make: setup skips (status 77), or, where
+# DICTIONARY_NO_SKIPS is 1, fails, as the Windows cases do.
 set -eu
 action=$1
 WINEPREFIX=$2
-wineserver=$3
 export WINEPREFIX
+if ! wineserver=$(command -v wineserver); then
+    if [ "$action" = cleanup ]; then
+        exit 0
+    fi
+    echo "not installed: wine (scripts/install-windows-toolchain.sh installs what is missing)"
+    if [ "${DICTIONARY_NO_SKIPS:-}" = 1 ]; then
+        exit 1
+    fi
+    exit 77
+fi
 
 case $action in
 setup)
@@ -24,7 +35,7 @@ cleanup)
     rm -rf "$WINEPREFIX"
     ;;
 *)
-    echo "usage: $0 setup|cleanup PREFIX WINESERVER" >&2
+    echo "usage: $0 setup|cleanup PREFIX" >&2
     exit 2
     ;;
 esac

@@ -7,8 +7,37 @@
 Target native_target()
 {
     return Target{
-        "native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, "", "\n", 5, std::chrono::milliseconds(500)};
+        "native", Command{{DICTIONARY_PROGRAM}, {"LC_ALL=C.UTF-8"}}, {}, "\n", 5, std::chrono::milliseconds(500)};
 }
+
+namespace {
+
+// What a Windows program needs: its compilers, for the build to have made
+// it, then Wine and the locale Wine runs it under.
+Unmet windows_needs(bool clang, const std::string& program)
+{
+    if (!WINDOWS_BUILT_HERE) {
+        return beyond_this_build("this build leaves the Windows programs out (DICTIONARY_TEST_WINDOWS is OFF, or it "
+                                 "is a build for another architecture)");
+    }
+    Unmet unmet = programs({"i686-w64-mingw32-g++"}, "install-windows-toolchain.sh",
+                           {{"i686-w64-mingw32-g++", "g++-mingw-w64-i686"}});
+    if (unmet.missing.empty() && clang) {
+        unmet = programs({"clang++", "ld.lld"}, "install-clang.sh", {{"clang++", "clang"}, {"ld.lld", "lld"}});
+    }
+    if (!unmet.missing.empty()) {
+        return unmet;
+    }
+    if (access(program.c_str(), R_OK) != 0) {
+        return beyond_this_build("the Windows program is not built: " + program +
+                                 " (its compilers came after this build was configured: configure again)");
+    }
+    unmet = programs({"wine", "wineserver"}, "install-windows-toolchain.sh", {{"wineserver", "wine"}});
+    // Under ru_RU.UTF-8 Wine's ANSI and OEM code pages are 1251 and 866.
+    return unmet.missing.empty() ? generated("ru_RU.UTF-8") : unmet;
+}
+
+}  // namespace
 
 Target windows_target(Build build)
 {
@@ -17,16 +46,8 @@ Target windows_target(Build build)
     // Wine, started in a prefix made ready before, runs the program in well
     // under a second; more on a loaded machine. Its processes take a while
     // to go once the program has written its last.
-    Target target{clang ? "windows_clang" : "windows",
-                  wine_command(program),
-                  clang ? WINDOWS_CLANG_SKIP_REASON : WINDOWS_SKIP_REASON,
-                  "\r\n",
-                  10,
+    return Target{clang ? "windows_clang" : "windows", wine_command(program), windows_needs(clang, program), "\r\n", 10,
                   std::chrono::milliseconds(1000)};
-    if (target.skip_reason.empty() && access(program.c_str(), R_OK) != 0) {
-        target.skip_reason = "the Windows program was not built: " + program;
-    }
-    return target;
 }
 
 Target target(Build build)
@@ -37,7 +58,7 @@ Target target(Build build)
     case Build::native_static:
         return Target{"static",
                       Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      STATIC_SKIP_REASON,
+                      beyond_this_build(STATIC_SKIP_REASON),
                       "\n",
                       5,
                       std::chrono::milliseconds(500)};
@@ -77,7 +98,8 @@ std::string signal_skip_reason(int signal)
 
 Command wine_command(const std::string& program)
 {
-    return Command{{WINE, program},
+    const std::string wine = found_on_path("wine");
+    return Command{{wine.empty() ? "wine" : wine, program},
                    {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all", "LANG=ru_RU.UTF-8", "LC_ALL=ru_RU.UTF-8"}};
 }
 
@@ -97,10 +119,4 @@ void PrintTo(Build build, std::ostream* out)
         *out << "windows_clang";
         break;
     }
-}
-
-std::string locale_skip_reason(const std::string& locale)
-{
-    const bool built_in = locale == "C.UTF-8" || locale == "C" || locale == "POSIX";
-    return built_in ? "" : LOCALE_SKIP_REASON;
 }

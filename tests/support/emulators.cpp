@@ -1,10 +1,6 @@
 #include "emulators.h"
 
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <sstream>
 
 #include "child_process.h"
 
@@ -17,18 +13,6 @@ const PasteAction ctrl_shift_v{"ctrl_shift_v", "clipboard", {"key", "ctrl+shift+
 // The software renderer, for the emulators that draw with OpenGL, with a
 // thread or two: many cases run at once.
 const std::vector<std::string> software_rendering = {"LIBGL_ALWAYS_SOFTWARE=1", "LP_NUM_THREADS=2"};
-
-bool on_path(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -122,24 +106,17 @@ const std::vector<Emulator>& emulators()
     return all;
 }
 
-const std::vector<std::string>& x_tools()
+Unmet emulator_needs(const Emulator& emulator)
 {
-    static const std::vector<std::string> tools = {"Xvfb", "xdotool", "xclip"};
-    return tools;
-}
-
-std::string emulator_skip_reason(const Emulator& emulator)
-{
-    std::string missing;
-    std::vector<std::string> needed = x_tools();
+    // The virtual screen and the X tools, then the emulator's programs.
+    std::vector<std::string> needed = {"Xvfb", "setxkbmap", "xdotool", "xclip"};
     needed.insert(needed.end(), emulator.programs.begin(), emulator.programs.end());
-    for (const std::string& program : needed) {
-        if (!on_path(program)) {
-            missing += (missing.empty() ? "" : ", ") + program;
-        }
-    }
-    return missing.empty() ? ""
-                           : "not installed: " + missing + " (scripts/install-terminals.sh installs what is missing)";
+    return programs(needed, "install-terminals.sh",
+                    {{"Xvfb", "xvfb"},
+                     {"setxkbmap", "x11-xkb-utils"},
+                     {"urxvt", "rxvt-unicode"},
+                     {"st", "stterm"},
+                     {"nvim", "neovim"}});
 }
 
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "needs.h"
+
 // A paste as a person makes it: the terminal's own action on a selection.
 struct PasteAction {
     std::string name;
@@ -67,12 +69,8 @@ struct Emulator {
 
 const std::vector<Emulator>& emulators();
 
-// The programs that every case needs besides the emulator: the virtual
-// screen and the X tools.
-const std::vector<std::string>& x_tools();
-
-// Why the emulator's cases cannot run here, or nothing.
-std::string emulator_skip_reason(const Emulator& emulator);
+// What the emulator's cases need of this machine.
+Unmet emulator_needs(const Emulator& emulator);
 
 // The argument with "{script}" and "{folder}" replaced.
 std::string placed(std::string argument, const std::string& script, const std::string& folder);

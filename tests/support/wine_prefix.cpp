@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "builds.h"
 #include "test_paths.h"
 
 namespace {
@@ -19,7 +20,7 @@ public:
     void SetUp() override
     {
         struct stat status {};
-        if (std::string(WINDOWS_SKIP_REASON).empty() && stat(WINE_PREFIX, &status) != 0) {
+        if (windows_target().unmet.missing.empty() && stat(WINE_PREFIX, &status) != 0) {
             made_ = run("setup");
         }
     }
@@ -35,7 +36,7 @@ private:
     static bool run(const char* action)
     {
         const std::string command = std::string("WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 '") +
-                                    WINE_PREFIX_SCRIPT + "' " + action + " '" WINE_PREFIX "' '" WINESERVER "'";
+                                    WINE_PREFIX_SCRIPT + "' " + action + " '" WINE_PREFIX "'";
         return std::system(command.c_str()) == 0;  // NOLINT(cert-env33-c): the test's own script
     }
 
