@@ -114,8 +114,10 @@ fi
 # each reason once, as the cases gave it.
 grep -E 'tests passed|tests failed' "$work/test.log"
 echo "skipped: $(grep -c ' (Skipped)$' "$work/test.log" || true) cases, for these reasons:"
-grep -h -A 1 ': Skipped$' "$root/root/dictionary/build/Testing/Temporary/LastTest.log" | grep -v -e ': Skipped$' -e '^--$' |
-    sort | uniq -c || true
+# A GoogleTest case gives its reason on the line after "Skipped"; a script's
+# (the oracle's) is its line naming the installer.
+awk 'previous ~ /: Skipped$/ || (/installs what is missing\)$/ && previous !~ /: Skipped$/) { print } { previous = $0 }' \
+    "$root/root/dictionary/build/Testing/Temporary/LastTest.log" | sort | uniq -c
 echo "the README's test command: passed on the fresh system in $((SECONDS - started)) s"
 
 # The README's commands that install the program into /usr/local and remove
