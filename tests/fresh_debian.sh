@@ -133,9 +133,10 @@ tail -n 1 "$work/install.log"
 
 # With DICTIONARY_FRESH_CONTRIBUTOR=1, what a contributor does next on the
 # same system: each installer in scripts/, the clang preset's build with the
-# release's clang, and every case, the heavy groups too (the release's
-# terminal emulators, its Wine), where no case may skip for what an
-# installer should have given (DICTIONARY_NO_SKIPS); and the package built
+# release's clang, and, where no case may skip for what an installer should
+# have given (DICTIONARY_NO_SKIPS), the heavy groups (the release's terminal
+# emulators, its Wine) and the cases the README's test command skipped; and
+# the package built
 # above, judged by the release's own lintian (pedantic, info tags too: only
 # what debian/ overrides with a reason may be left) and tested by its own
 # autopkgtest.
@@ -162,19 +163,25 @@ if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
     head -n 1 "$work/clang.log"
     echo "the installers and the clang build: passed on the fresh system in $((SECONDS - started)) s"
 
-    # Every case of the default build, with everything installed: the
-    # program in the release's own terminal emulators on a virtual X screen,
-    # the Windows program in its Wine; their versions are not this machine's.
+    # The cases that need what the installers give, with everything
+    # installed: the program in the release's own terminal emulators on a
+    # virtual X screen, the Windows program in its Wine (their versions are
+    # not this machine's), and those the README's test command skipped.
     started=$SECONDS
-    if ! "${in_fresh_system[@]}" 'cmake --preset default && cmake --build --preset default &&
-            DICTIONARY_NO_SKIPS=1 ctest --preset all --output-on-failure' \
+    skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (Skipped)$/\1/p' "$work/test.log" | paste -s -d '|')
+    again=true
+    if [ -n "$skipped" ]; then
+        again='ctest --preset default --output-on-failure -R "^($2)\$"'
+    fi
+    if ! "${in_fresh_system[@]}" "cmake --preset default && cmake --build --preset default &&
+            export DICTIONARY_NO_SKIPS=1 && ctest --preset ci --output-on-failure && $again" "$skipped" \
             < /dev/null > "$work/all.log" 2>&1; then
         grep -E -A 12 ': Failure$|\*\*\*(Failed|Timeout)|Not Run' "$work/all.log" | tail -n 200 >&2
         echo "the cases failed on the fresh system with everything installed" >&2
         exit 1
     fi
     grep -E 'tests passed|tests failed' "$work/all.log"
-    echo "every case, the heavy groups too: passed with the release's emulators and Wine in $((SECONDS - started)) s"
+    echo "the heavy groups and the cases skipped before: passed with the release's emulators and Wine in $((SECONDS - started)) s"
 
     started=$SECONDS
     if ! "${in_fresh_system[@]}" 'cd /root/package && apt-get install -y --no-install-recommends lintian autopkgtest &&
