@@ -577,6 +577,16 @@ TEST_P(TerminalsTest, ShellGetsWhatIsTypedAfterTheKey)
         }
         if (!paste.xdotool.empty()) {
             ASSERT_NO_FATAL_FAILURE(xdotool(paste.xdotool));
+            // A terminal that drops a click or a key press during the wait
+            // gets the paste's action again once nothing has come of it:
+            // the program waits on in key mode, nothing unread.
+            if (emulator.drops_typing_at_times &&
+                !eventually([&] { return exists("status"); }, "", milliseconds(3000)) && paste.commands.empty() &&
+                confirm_here(paste).empty() && in_key_mode() && unread() == 0) {
+                std::fprintf(stderr, "%s dropped the paste's %s; done again\n", emulator.name.c_str(),
+                             paste.name.c_str());
+                ASSERT_NO_FATAL_FAILURE(xdotool(paste.xdotool));
+            }
         }
         if (const std::string confirm = confirm_here(paste); !confirm.empty()) {
             std::this_thread::sleep_for(milliseconds(200));

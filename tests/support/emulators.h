@@ -58,8 +58,8 @@ struct Emulator {
     std::vector<PasteAction> pastes;
     std::vector<KeptKey> kept = {};
     // Whether it drops, at times on a loaded machine, all that is typed
-    // after the program has ended, or a key press during the wait (none of
-    // it reaches the terminal).
+    // after the program has ended, or a key press or a click during the
+    // wait (none of it reaches the terminal).
     bool drops_typing_at_times = false;
     // A host of the program's terminal, not a terminal of its own (neovim's
     // terminal): only its pastes are tried, each a text of this many lines,
