@@ -58,7 +58,11 @@ Target target(Build build)
     case Build::native_static:
         return Target{"static",
                       Command{{DICTIONARY_STATIC_PROGRAM}, {"LC_ALL=C.UTF-8"}},
-                      beyond_this_build(STATIC_SKIP_REASON),
+                      std::string(DICTIONARY_STATIC_PROGRAM).empty()
+                          ? beyond_this_build("this build leaves the statically linked program out "
+                                              "(DICTIONARY_TEST_STATIC is OFF, as under the sanitizers, which need "
+                                              "dynamic linking)")
+                          : Unmet{},
                       "\n",
                       5,
                       std::chrono::milliseconds(500)};
