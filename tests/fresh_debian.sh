@@ -136,10 +136,9 @@ tail -n 1 "$work/install.log"
 # release's clang, and, where no case may skip for what an installer should
 # have given (DICTIONARY_NO_SKIPS), the heavy groups (the release's terminal
 # emulators, its Wine) and the cases the README's test command skipped; and
-# the package built
-# above, judged by the release's own lintian (pedantic, info tags too: only
-# what debian/ overrides with a reason may be left) and tested by its own
-# autopkgtest.
+# the package built above, judged by the release's own lintian (pedantic,
+# info tags too: only what debian/ overrides with a reason may be left) and
+# tested by its own autopkgtest.
 if [ "${DICTIONARY_FRESH_CONTRIBUTOR:-}" = 1 ]; then
     started=$SECONDS
     for installer in "$source_dir"/scripts/install-*.sh; do

@@ -332,7 +332,7 @@ bool function_key(const std::string& key)
 // build's folder for the cases after.
 std::string function_keys_skip_reason(XDisplay& display, const std::string& folder)
 {
-    if (access("/usr/bin/xterm", X_OK) != 0) {
+    if (!on_path("xterm")) {
         return "";  // nothing to ask: the cases say what goes wrong
     }
     const Outcome versions = run(

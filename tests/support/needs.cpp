@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <sstream>
 
 #include "child_process.h"
@@ -24,21 +23,12 @@ std::string lower(std::string text)
 // missing counts as only not installed.
 bool release_lacks(const std::string& package)
 {
-    static std::map<std::string, bool> known;
-    const auto found = known.find(package);
-    if (found != known.end()) {
-        return found->second;
-    }
     const auto shown = [](const std::string& name) {
-        if (!on_path("apt-cache")) {
-            return true;
-        }
         const Command show{{"/bin/sh", "-c", "apt-cache show --no-all-versions \"$0\" 2> /dev/null", name}, {}};
         return !run(show, Input("")).output.empty();
     };
-    const bool lacks = shown("libc6") && !shown(package);
-    known[package] = lacks;
-    return lacks;
+    static const bool apt_knows = on_path("apt-cache") && shown("libc6");
+    return apt_knows && !shown(package);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 // What a case needs of this machine that not every machine has, and the one
 // rule for a case whose need is unmet: it skips, saying what is missing and
-// which script of scripts/ installs it. In a build configured with
-// DICTIONARY_NO_SKIPS (the ci preset does) such a case fails instead. What
+// which script of scripts/ installs it. Where DICTIONARY_NO_SKIPS is 1 in
+// the environment (CI's, the ci test preset's) such a case fails instead. What
 // no script can give (a package this Debian release does not have, a build
 // or an emulator that cannot run the case) is skipped in every build.
 
