@@ -2,21 +2,15 @@
 # The throwaway Wine prefix the Windows cases run in:
 #   wine_prefix.sh setup PREFIX     make it afresh, with its server running
 #   wine_prefix.sh cleanup PREFIX   stop its server and remove it
-# Without Wine there is nothing to make: setup skips (status 77), or, where
-# DICTIONARY_NO_SKIPS is 1, fails, as the Windows cases do.
+# Without Wine there is nothing to make or remove: the Windows cases say
+# what is missing, and whether they may skip for it.
 set -eu
 action=$1
 WINEPREFIX=$2
 export WINEPREFIX
 if ! wineserver=$(command -v wineserver); then
-    if [ "$action" = cleanup ]; then
-        exit 0
-    fi
-    echo "not installed: wine (scripts/install-windows-toolchain.sh installs what is missing)"
-    if [ "${DICTIONARY_NO_SKIPS:-}" = 1 ]; then
-        exit 1
-    fi
-    exit 77
+    echo "wine is not installed: no prefix to $action"
+    exit 0
 fi
 
 case $action in
