@@ -6,9 +6,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "child_process.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -18,17 +20,35 @@ std::string lower(std::string text)
     return text;
 }
 
+// Whether apt's lists show the package. apt takes seconds to answer where
+// it keeps no cache of its lists, and every case that lacks the program
+// would ask again: the answer is kept in the build's folder until the lists
+// change.
+bool apt_shows(const std::string& package)
+{
+    namespace fs = std::filesystem;
+    const fs::path kept = fs::path(RELEASE_PACKAGES) / package;
+    std::error_code error;
+    const fs::file_time_type lists = fs::last_write_time("/var/lib/apt/lists", error);
+    if (!error && fs::last_write_time(kept, error) > lists && !error) {
+        std::ifstream answer(kept);
+        return answer.get() == '1';
+    }
+    const Command show{{"/bin/sh", "-c", "apt-cache show --no-all-versions \"$0\" 2> /dev/null", package}, {}};
+    const bool shown = !run(show, Input("")).output.empty();
+    fs::create_directories(kept.parent_path(), error);
+    const fs::path temporary = kept.string() + "." + std::to_string(getpid());
+    std::ofstream(temporary) << (shown ? '1' : '0');
+    fs::rename(temporary, kept, error);
+    return shown;
+}
+
 // Whether apt's lists say this release has no such package; false where apt
 // cannot tell (no lists yet: it does not know libc6 either), so that what is
 // missing counts as only not installed.
 bool release_lacks(const std::string& package)
 {
-    const auto shown = [](const std::string& name) {
-        const Command show{{"/bin/sh", "-c", "apt-cache show --no-all-versions \"$0\" 2> /dev/null", name}, {}};
-        return !run(show, Input("")).output.empty();
-    };
-    static const bool apt_knows = on_path("apt-cache") && shown("libc6");
-    return apt_knows && !shown(package);
+    return on_path("apt-cache") && apt_shows("libc6") && !apt_shows(package);
 }
 
 }  // namespace
