@@ -337,7 +337,7 @@ std::string function_keys_skip_reason(XDisplay& display, const std::string& fold
     }
     const Outcome versions = run(
         Command{{"dpkg-query", "--show", "--showformat=${Package} ${Version}\n", "xvfb", "xdotool", "xkb-data"}, {}},
-        Input(""));
+        Input(""), Output::pipe, 60);  // apt's database, read by many cases at once
     std::ifstream kept(X_KEYBOARD_PROBE);
     std::stringstream known;
     known << kept.rdbuf();
